@@ -1,0 +1,62 @@
+#include "platform/resources/resource_table.h"
+
+namespace {
+
+// One row of the table that the build assembles from the resource script (res/CMakeLists.txt).
+struct EmbeddedResource {
+    std::uint32_t type;
+    std::int32_t number;
+    const std::uint8_t* data;
+    std::uint64_t size;
+};
+
+// Type codes written by the build; the script itself travels under its own code.
+constexpr std::uint32_t scriptTypeCode = 3;
+
+} // namespace
+
+extern "C" const EmbeddedResource yunzhan_resource_table[];
+extern "C" const std::uint64_t yunzhan_resource_count;
+
+namespace platform {
+
+namespace {
+
+std::span<const EmbeddedResource> Table() {
+    return {yunzhan_resource_table, std::size_t(yunzhan_resource_count)};
+}
+
+std::uint32_t TypeCode(ResourceType type) {
+    switch (type) {
+    case ResourceType::Png:
+        return 0;
+    case ResourceType::Bitmap:
+        return 1;
+    case ResourceType::Icon:
+        return 2;
+    }
+    return ~0u;
+}
+
+} // namespace
+
+std::optional<std::span<const std::uint8_t>> FindResourceBytes(ResourceType type, int number) {
+    std::uint32_t code = TypeCode(type);
+    for (const EmbeddedResource& resource : Table()) {
+        if (resource.type == code && resource.number == number) {
+            return std::span<const std::uint8_t>(resource.data, std::size_t(resource.size));
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view ResourceScriptText() {
+    for (const EmbeddedResource& resource : Table()) {
+        if (resource.type == scriptTypeCode) {
+            return {reinterpret_cast<const char*>(resource.data), std::size_t(resource.size)};
+        }
+    }
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,6 @@
+# Every embedded image read back by type and number, and every dialog template of the resource script.
+if(TARGET yunzhan_resources)
+    yunzhan_unit_test(resources_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp
+        LIBS yunzhan_resources PkgConfig::CAIRO)
+endif()
