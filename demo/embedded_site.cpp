@@ -11,10 +11,14 @@ std::string MimeTypeOf(std::string_view path) {
         const char* type;
     };
     static constexpr Entry types[] = {
-        {".php", "text/html; charset=utf-8"}, {".html", "text/html; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},  {".js", "text/javascript; charset=utf-8"},
-        {".png", "image/png"},                {".svg", "image/svg+xml"},
-        {".ico", "image/x-icon"},             {".json", "application/json"},
+        {".php", "text/html; charset=utf-8"},
+        {".html", "text/html; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".png", "image/png"},
+        {".svg", "image/svg+xml"},
+        {".ico", "image/x-icon"},
+        {".json", "application/json"},
     };
     for (const Entry& entry : types) {
         if (path.ends_with(entry.extension)) {

@@ -2,6 +2,7 @@
 
 #include "embedded_site.h"
 #include "json_writer.h"
+#include "request_fields.h"
 
 #include <httplib.h>
 
@@ -97,6 +98,11 @@ std::string TrimSpaces(const std::string& text) {
     return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
+std::string FieldOf(const RequestFields& fields, const std::string& name) {
+    auto found = fields.find(name);
+    return found == fields.end() ? "" : found->second;
+}
+
 void SendJson(httplib::Response& response, const std::string& json, int status = 200) {
     response.status = status;
     response.set_header("Cache-Control", "no-store");
@@ -104,19 +110,21 @@ void SendJson(httplib::Response& response, const std::string& json, int status =
 }
 
 void Login(const httplib::Request& request, httplib::Response& response, SiteState& state) {
-    std::string account = TrimSpaces(request.get_param_value("account"));
+    RequestFields fields = FieldsOf(request);
+    std::string account = TrimSpaces(FieldOf(fields, "account"));
     if (account.empty()) {
         SendJson(response, JsonObject().Add("ok", false).Add("error", "请输入账号").Text(), 400);
         return;
     }
-    std::string server = ServerNumber(request.get_param_value("server"));
+    std::string server = ServerNumber(FieldOf(fields, "server"));
     std::string token = state.sessions.Create(account);
-    response.set_header("Set-Cookie", "session=" + token + "; Path=/; Max-Age=" +
-                                          std::to_string(sessionMaxAgeSeconds) +
+    response.set_header("Set-Cookie", "session=" + token +
+                                          "; Path=/; Max-Age=" + std::to_string(sessionMaxAgeSeconds) +
                                           "; HttpOnly; Secure; SameSite=Lax");
     std::string game = "/game/?server=" + server + "&client=1";
-    SendJson(response,
-             JsonObject().Add("ok", true).Add("player", account).Add("server", server).Add("game", game).Text());
+    SendJson(
+        response,
+        JsonObject().Add("ok", true).Add("player", account).Add("server", server).Add("game", game).Text());
 }
 
 void Logout(const httplib::Request& request, httplib::Response& response, SiteState& state) {
@@ -215,9 +223,10 @@ void AddNumber(JsonObject& record, const char* name, const std::string& value) {
 }
 
 std::string ProbeRecord(const ProbeKind& kind, const httplib::Request& request) {
+    RequestFields fields = FieldsOf(request);
     JsonObject record;
     for (const ProbeField& field : kind.fields) {
-        std::string value = request.get_param_value(field.name);
+        std::string value = FieldOf(fields, field.name);
         switch (field.type) {
         case FieldType::Text:
             record.Add(field.name, value);

@@ -39,7 +39,7 @@
         <div id="welcome" class="welcome" hidden>
             <h2>欢迎回来</h2>
             <p class="player" id="player"></p>
-            <p class="chosen">服务器：<span id="chosen"></span></p>
+            <p class="server-line">服务器：<span id="chosen"></span></p>
             <button id="enter" type="button" class="primary">进入游戏</button>
             <button id="logout" type="button" class="quiet">切换账号</button>
         </div>

@@ -1,0 +1,415 @@
+// The demo operator site as the browser tests use it: a real server process spoken to over https.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One yunzhan-demo process, started on a free port and ended with SIGTERM.
+class DemoServer {
+public:
+    explicit DemoServer(std::vector<std::string> extraArguments = {}) {
+        int output[2];
+        if (pipe(output) != 0) {
+            return;
+        }
+        std::vector<std::string> arguments = {DEMO_PROGRAM, "--port", "0"};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        pid = fork();
+        if (pid == 0) {
+            dup2(output[1], STDOUT_FILENO);
+            close(output[0]);
+            close(output[1]);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) {
+                argv.push_back(argument.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(output[1]);
+        readFd = output[0];
+        port = ReadPort(Clock::now() + std::chrono::seconds(10));
+    }
+
+    ~DemoServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (readFd >= 0) {
+            close(readFd);
+        }
+    }
+
+    // Sends SIGTERM and gives the exit status, or nothing if the process did not end in time.
+    std::optional<int> Stop(Clock::time_point deadline) {
+        kill(pid, SIGTERM);
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            poll(nullptr, 0, 10);
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<httplib::SSLClient> Client(const char* caCert = DEMO_CERT) const {
+        auto client = std::make_unique<httplib::SSLClient>("localhost", port);
+        client->set_ca_cert_path(caCert);
+        client->enable_server_certificate_verification(true);
+        client->set_connection_timeout(5);
+        return client;
+    }
+
+    int port = 0;
+
+private:
+    // The server prints "listening on https://localhost:N" once it accepts connections.
+    int ReadPort(Clock::time_point deadline) {
+        std::string line;
+        while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
+            pollfd ready{readFd, POLLIN, 0};
+            int waitMs = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (poll(&ready, 1, std::max(waitMs, 0)) <= 0) {
+                break;
+            }
+            char buffer[128];
+            ssize_t count = read(readFd, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            line.append(buffer, static_cast<std::size_t>(count));
+        }
+        const std::string prefix = "listening on https://localhost:";
+        if (!line.starts_with(prefix)) {
+            return 0;
+        }
+        return std::atoi(line.c_str() + prefix.size());
+    }
+
+    pid_t pid = -1;
+    int readFd = -1;
+};
+
+class DemoSiteTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(server.port, 0) << "the demo server did not report its port";
+        client = server.Client();
+    }
+
+    // Signs in and gives the session token from the Set-Cookie header.
+    std::string SignIn(const std::string& account) {
+        auto result = client->Post("/api/login", httplib::Params{{"account", account}, {"server", "3"}});
+        EXPECT_TRUE(result) << httplib::to_string(result.error());
+        std::string cookie = result ? result->get_header_value("Set-Cookie") : "";
+        std::size_t end = cookie.find(';');
+        return cookie.starts_with("session=") ? cookie.substr(8, end - 8) : "";
+    }
+
+    std::string Body(const std::string& path, const httplib::Headers& headers = {}) {
+        auto result = client->Get(path.c_str(), headers);
+        return result ? result->body : "(no response)";
+    }
+
+    DemoServer server;
+    std::unique_ptr<httplib::SSLClient> client;
+};
+
+TEST_F(DemoSiteTest, SignInSetsAPersistentHttpOnlySecureSessionCookie) {
+    auto result = client->Post("/api/login",
+                               httplib::Params{{"account", "寒石客"}, {"password", "x"}, {"server", "3"}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_NE(result->body.find(R"("game":"/game/?server=3&client=1")"), std::string::npos) << result->body;
+    EXPECT_NE(result->body.find(R"("player":"寒石客")"), std::string::npos) << result->body;
+
+    std::string cookie = result->get_header_value("Set-Cookie");
+    ASSERT_TRUE(cookie.starts_with("session=")) << cookie;
+    std::string token = cookie.substr(8, cookie.find(';') - 8);
+    EXPECT_EQ(token.size(), 48u) << cookie;
+    for (const char* flag : {"; HttpOnly", "; Secure", "; SameSite=Lax", "; Path=/", "; Max-Age=2592000"}) {
+        EXPECT_NE(cookie.find(flag), std::string::npos) << flag << " missing from " << cookie;
+    }
+    EXPECT_NE(SignIn("寒石客"), token) << "each sign-in gets its own random token";
+}
+
+TEST_F(DemoSiteTest, SignInTakesAFormOrAJsonBody) {
+    struct Case {
+        const char* body;
+        const char* contentType;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"account=%E5%AF%92%E7%9F%B3&server=1", "application/x-www-form-urlencoded",
+         R"("player":"寒石","server":"1","game":"/game/?server=1&client=1")"},
+        {R"({"account":"\u5bd2\u77f3 \"A\"","password":"p","server":2})", "application/json",
+         R"("player":"寒石 \"A\"","server":"2","game":"/game/?server=2&client=1")"},
+        {R"({"account":"栈","server":"x&y"})", "application/json; charset=utf-8",
+         R"("player":"栈","server":"1","game":"/game/?server=1&client=1")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto result = client->Post("/api/login", c.body, c.contentType);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_NE(result->body.find(c.answer), std::string::npos) << result->body;
+        EXPECT_TRUE(result->get_header_value("Set-Cookie").starts_with("session="));
+    }
+}
+
+TEST_F(DemoSiteTest, SignInWithoutAnAccountIsRefusedAndSetsNoCookie) {
+    struct Case {
+        const char* body;
+        const char* contentType;
+    };
+    const Case cases[] = {
+        {"account=&password=x", "application/x-www-form-urlencoded"},
+        {"account=%20%09", "application/x-www-form-urlencoded"},
+        {"password=x", "application/x-www-form-urlencoded"},
+        {R"({"account":null})", "application/json"},
+        {R"({"account":"unterminated)", "application/json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto result = client->Post("/api/login", c.body, c.contentType);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 400);
+        EXPECT_FALSE(result->has_header("Set-Cookie"));
+        EXPECT_NE(result->body.find(R"("ok":false)"), std::string::npos);
+    }
+}
+
+TEST_F(DemoSiteTest, GamePageNamesThePlayerOnlyWithAValidSession) {
+    std::string token = SignIn("云栈行者");
+    std::string loggedOut = SignIn("<b>离开</b>");
+    ASSERT_TRUE(client->Post("/api/logout", {{"Cookie", "session=" + loggedOut}}, "", "text/plain"));
+
+    struct Case {
+        const char* what;
+        std::string cookie;
+        const char* shown;
+        bool signedIn;
+    };
+    const Case cases[] = {
+        {"valid session", "theme=dark; session=" + token, "云栈行者", true},
+        {"no cookie", "", "未登录", false},
+        {"unknown token", "session=0123456789abcdef", "未登录", false},
+        {"signed out", "session=" + loggedOut, "未登录", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        httplib::Headers headers;
+        if (!c.cookie.empty()) {
+            headers.emplace("Cookie", c.cookie);
+        }
+        std::string page = Body("/game/?server=2&client=1", headers);
+        EXPECT_NE(page.find(std::string(R"(id="player">)") + c.shown + "<"), std::string::npos) << page;
+        EXPECT_EQ(page.find(c.signedIn ? "未登录" : "云栈行者"), std::string::npos);
+        EXPECT_NE(page.find(R"(data-server="2")"), std::string::npos);
+
+        std::string me = Body("/api/me", headers);
+        EXPECT_NE(me.find(c.signedIn ? R"("signedIn":true,"player":"云栈行者")" : R"("signedIn":false)"),
+                  std::string::npos)
+            << me;
+    }
+}
+
+TEST_F(DemoSiteTest, PlayerNameIsEscapedInTheGamePage) {
+    std::string token = SignIn("<b>离开</b>");
+    std::string page = Body("/game/", {{"Cookie", "session=" + token}});
+    EXPECT_NE(page.find("&lt;b&gt;离开&lt;/b&gt;"), std::string::npos);
+    EXPECT_EQ(page.find("<b>离开"), std::string::npos);
+}
+
+TEST_F(DemoSiteTest, RequestLogRecordsMethodPathQueryBodyAndSession) {
+    std::string token = SignIn("寒石客");
+    ASSERT_TRUE(client->Post("/probe/reset"));
+    ASSERT_TRUE(client->Get("/test/blocked?x=frame", {{"Cookie", "session=" + token}}));
+    ASSERT_TRUE(
+        client->Post("/game/?server=2&client=1", "account=posted", "application/x-www-form-urlencoded"));
+    ASSERT_TRUE(client->Get("/hsr/index.php", {{"Cookie", "session=stale"}}));
+
+    std::string log = Body("/probe/requests");
+    const char* expected[] = {
+        R"({"method":"GET","path":"/test/blocked","query":"x=frame","body":false,"cookie":true,"session":"valid",)",
+        R"({"method":"POST","path":"/game/","query":"server=2&client=1","body":true,"cookie":false,"session":"none",)",
+        R"({"method":"GET","path":"/hsr/index.php","query":"","body":false,"cookie":true,"session":"invalid",)",
+    };
+    std::size_t at = 0;
+    for (const char* entry : expected) {
+        std::size_t found = log.find(entry, at);
+        ASSERT_NE(found, std::string::npos) << entry << "\nnot in order in\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("/api/login"), std::string::npos) << "reset clears the request log";
+    EXPECT_EQ(log.find("/probe/"), std::string::npos) << "reading the probes is not logged";
+}
+
+TEST(DemoSiteLog, RequestsAreWrittenToTheLogFileAsJsonLines) {
+    std::filesystem::path logPath =
+        std::filesystem::temp_directory_path() / ("yunzhan-demo-log-" + std::to_string(getpid()) + ".jsonl");
+    std::filesystem::remove(logPath);
+    {
+        DemoServer server({"--log", logPath.string()});
+        ASSERT_GT(server.port, 0);
+        auto client = server.Client();
+        ASSERT_TRUE(client->Get("/test/static.html?a=1"));
+        ASSERT_TRUE(client->Get("/test/blocked"));
+        ASSERT_EQ(server.Stop(Clock::now() + std::chrono::seconds(10)), 0);
+    }
+    std::ifstream file(logPath);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    std::filesystem::remove(logPath);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with(R"({"method":"GET","path":"/test/static.html","query":"a=1",)"))
+        << lines[0];
+    EXPECT_TRUE(lines[1].starts_with(R"({"method":"GET","path":"/test/blocked","query":"",)")) << lines[1];
+}
+
+TEST_F(DemoSiteTest, PageReportsAreListedByKindAndResetClearsThem) {
+    ASSERT_TRUE(client->Post("/probe/reset"));
+    struct Case {
+        const char* kind;
+        httplib::Params form;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"external",
+         {{"page", "/test/external-frame.html"}, {"frame", "1"}, {"type", "string"}, {"value", "Wibble"}},
+         R"([{"page":"/test/external-frame.html","frame":true,"type":"string","value":"Wibble","error":"","time":)"},
+        {"fps",
+         {{"page", "/bench/canvas.html"}, {"n", "2000"}, {"fps", "48.25"}},
+         R"([{"page":"/bench/canvas.html","n":2000,"fps":48.25,"time":)"},
+        {"fps", {{"fps", "fast"}}, R"({"page":"","n":null,"fps":null,"time":)"},
+        {"load",
+         {{"page", "/hsr/index.php"}, {"perfNow", "123.5"}, {"dateNow", "1700000000000"}},
+         R"([{"page":"/hsr/index.php","perfNow":123.5,"dateNow":1700000000000,"time":)"},
+        {"keys",
+         {{"page", "/test/enter-escape.html"}, {"key", "Escape"}},
+         R"([{"page":"/test/enter-escape.html","key":"Escape","time":)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto posted = client->Post((std::string("/probe/") + c.kind).c_str(), c.form);
+        ASSERT_TRUE(posted);
+        EXPECT_EQ(posted->status, 200);
+        std::string list = Body(std::string("/probe/") + c.kind);
+        EXPECT_NE(list.find(c.listed), std::string::npos) << list;
+    }
+    ASSERT_TRUE(client->Post("/probe/reset"));
+    for (const char* kind : {"external", "fps", "load", "keys", "requests"}) {
+        EXPECT_EQ(Body(std::string("/probe/") + kind), "[]") << kind;
+    }
+}
+
+TEST_F(DemoSiteTest, GameAssetsAreCacheableAndRevalidateWithTheirEtag) {
+    for (const char* asset : {"/game/assets/game.js", "/game/assets/game.css", "/game/assets/traveller.png",
+                              "/game/assets/stage-3.png"}) {
+        SCOPED_TRACE(asset);
+        auto result = client->Get(asset);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_FALSE(result->body.empty());
+        EXPECT_NE(result->get_header_value("Cache-Control").find("max-age="), std::string::npos);
+        std::string etag = result->get_header_value("ETag");
+        ASSERT_FALSE(etag.empty());
+
+        auto again = client->Get(asset, {{"If-None-Match", etag}});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 304);
+        EXPECT_TRUE(again->body.empty());
+    }
+    auto png = client->Get("/game/assets/jade.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+    EXPECT_TRUE(png->body.starts_with("\x89PNG"));
+}
+
+TEST_F(DemoSiteTest, EveryPageIsServedFreshAndReportsTheExternalObject) {
+    for (const char* page :
+         {"/hsr/index.php", "/game/", "/test/external.html", "/test/external-frame.html", "/test/tall.html",
+          "/test/frame-nav.html", "/test/link.html?to=/test/blocked", "/test/post.html",
+          "/test/enter-escape.html", "/test/static.html", "/bench/canvas.html?n=2000"}) {
+        SCOPED_TRACE(page);
+        auto result = client->Get(page);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store");
+        EXPECT_NE(result->body.find(R"(<script src="/common/probe.js"></script>)"), std::string::npos);
+    }
+    EXPECT_NE(Body("/common/probe.js").find("window.external.xxyyzz"), std::string::npos);
+    EXPECT_EQ(Body("/test/blocked?x=main"), "blocked");
+    auto missing = client->Get("/no/such/page.html");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(DemoSiteTest, CertificateNamesLocalhostAndTheLoopbackAddress) {
+    httplib::SSLClient byAddress("127.0.0.1", server.port);
+    byAddress.set_ca_cert_path(DEMO_CERT);
+    byAddress.enable_server_certificate_verification(true);
+    auto result = byAddress.Get("/test/blocked");
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->body, "blocked");
+}
+
+TEST(DemoSiteCertificates, AServerWithTheUntrustedCertificateIsRefused) {
+    DemoServer untrusted({"--cert", DEMO_UNTRUSTED_CERT, "--key", DEMO_UNTRUSTED_KEY});
+    ASSERT_GT(untrusted.port, 0);
+    auto refused = untrusted.Client(DEMO_CERT)->Get("/hsr/index.php");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), httplib::Error::SSLServerVerification);
+    // The same server is fine for a client that trusts its certificate: only trust differs.
+    auto accepted = untrusted.Client(DEMO_UNTRUSTED_CERT)->Get("/hsr/index.php");
+    ASSERT_TRUE(accepted) << httplib::to_string(accepted.error());
+    EXPECT_EQ(accepted->status, 200);
+}
+
+TEST(DemoSiteProcess, EndsCleanlyOnSigtermWithConnectionsOpen) {
+    DemoServer server;
+    ASSERT_GT(server.port, 0);
+    auto client = server.Client();
+    ASSERT_TRUE(client->Get("/hsr/index.php"));
+    EXPECT_EQ(server.Stop(Clock::now() + std::chrono::seconds(10)), 0);
+}
+
+TEST(DemoSiteProcess, RefusesUnknownOptions) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        execl(DEMO_PROGRAM, DEMO_PROGRAM, "--colour", "jade", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+} // namespace
