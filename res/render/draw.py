@@ -203,7 +203,7 @@ def Opaque(surface):
 
 # ---------------------------------------------------------------- the login artwork, PNG 155
 
-def Peaks(ctx, ridges, top_colour, base_colour, top, bottom, alpha=1.0):
+def Peaks(ctx, ridges, top_colour, base_colour, top, bottom, alpha=1.0, body=None):
     """Ink-wash peaks: dark at the crest, fading into mist at the base."""
     ctx.move_to(ridges[0][0], bottom)
     for x, y in ridges:
@@ -212,6 +212,8 @@ def Peaks(ctx, ridges, top_colour, base_colour, top, bottom, alpha=1.0):
     ctx.close_path()
     gradient = cairo.LinearGradient(0, top, 0, bottom)
     gradient.add_color_stop_rgba(0, *top_colour, alpha)
+    if body is not None:
+        gradient.add_color_stop_rgba(0.45, *body, alpha * 0.9)
     gradient.add_color_stop_rgba(1, *base_colour, alpha * 0.0)
     ctx.set_source(gradient)
     ctx.fill()
@@ -370,7 +372,6 @@ def SceneSurface(width, height):
     # Foreground rocks in dark ink with a pine, and mist rising from the gorge.
     rocks = PeakRidge(20, 120, 640, [(50, 560, 50), (95, 590, 40)], 31)
     Peaks(ctx, rocks, Hex("#1a232d"), Hex("#1a232d"), 560, 900)
-    Pine(ctx, 62, 566, 48, Hex("#141d1a"))
     PaintMist(ctx, MistBand(width, height, 600, 36, 0.9, 7))
     PaintMist(ctx, MistBand(width, height, 455, 22, 0.5, 8))
     return surface
@@ -381,9 +382,9 @@ def CrestSurface(width, height):
     surface = Surface(width, height)
     ctx = cairo.Context(surface)
     back = PeakRidge(0, 320, 330, [(150, 36, 95), (232, 84, 80), (290, 140, 50)], 61, steepness=1.15)
-    Peaks(ctx, back, Hex("#56687a"), MIST, 36, 380)
-    front = PeakRidge(14, 270, 340, [(98, 6, 88), (40, 66, 56), (172, 56, 72)], 62, steepness=1.1)
-    Peaks(ctx, front, Hex("#1f2a35"), MIST, 6, 400)
+    Peaks(ctx, back, Hex("#4d5f71"), MIST, 36, 380, body=Hex("#7b8d9c"))
+    front = PeakRidge(8, 276, 340, [(98, 6, 120), (36, 66, 70), (176, 52, 96)], 62, steepness=1.2)
+    Peaks(ctx, front, Hex("#1a242e"), MIST, 6, 420, body=Hex("#3b4a59"))
     # Pale rock faces catching the light on the left of each crest.
     for px, top in ((98, 6), (168, 60)):
         ctx.move_to(px, top + 2)
@@ -465,7 +466,7 @@ def LoginArtwork():
     cctx.paint()
     Peaks(cctx, Ridge(-20, bw + 20, bh - 40, 90, 0.55, 41), Hex("#35475a"), Hex("#2c3a48"), bh - 200, bh + 40, 0.8)
     Peaks(cctx, Ridge(-20, bw + 20, bh, 60, 0.55, 42), Hex("#3e5266"), Hex("#2c3a48"), bh - 110, bh + 60, 0.7)
-    PaintMist(cctx, MistBand(bw, bh, bh - 60, 50, 0.25, 43))
+    PaintMist(cctx, MistBand(bw, bh, bh - 60, 50, 0.14, 43))
     ctx.set_source_surface(calm, bx, by)
     ctx.paint()
 
@@ -677,23 +678,18 @@ def IconArrows(ctx, cx, cy, colour):
 
 
 def IconBoss(ctx, cx, cy, colour):
-    """A folding screen: the boss key hides the game behind it."""
+    """A key: the boss key."""
     Rgb(ctx, colour)
-    ctx.set_line_width(1.2)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    xs = [cx - 7, cx - 2.5, cx + 2.5, cx + 7]
-    for i in range(3):
-        top = cy - 6 + (1.5 if i % 2 else 0)
-        ctx.move_to(xs[i], cy - 6 + (1.5 if i % 2 else 0))
-        ctx.line_to(xs[i + 1], cy - 6 + (0 if i % 2 else 1.5))
-        ctx.line_to(xs[i + 1], cy + 6 + (0 if i % 2 else -1.5))
-        ctx.line_to(xs[i], cy + 6 + (-1.5 if i % 2 else 0))
-        ctx.close_path()
-        ctx.stroke()
-        del top
-    for x in (cx - 6, cx + 6):
-        ctx.move_to(x, cy + 6)
-        ctx.line_to(x, cy + 8)
+    ctx.set_line_width(1.6)
+    ctx.arc(cx - 3.5, cy - 2.5, 3.6, 0, 2 * math.pi)
+    ctx.stroke()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.move_to(cx - 1, cy)
+    ctx.line_to(cx + 6.5, cy + 7.5)
+    ctx.stroke()
+    for t in (3.2, 5.6):
+        ctx.move_to(cx - 1 + t, cy + t)
+        ctx.line_to(cx - 1 + t + 2.6, cy + t - 2.6)
         ctx.stroke()
 
 
