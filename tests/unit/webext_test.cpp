@@ -1,0 +1,236 @@
+// Loads pages in a real WebKit view with the launcher's web-process extension and reads window.external from
+// their scripts. Needs an X display; skipped without one.
+
+#include "browser/external_messages.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr guint deadlineMs = 20000;
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// Runs the main loop until the condition holds or the deadline passes; says which.
+bool RunUntil(const std::function<bool()>& condition, guint timeoutMs = deadlineMs) {
+    bool expired = false;
+    guint timer = g_timeout_add(
+        timeoutMs,
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (!condition() && !expired)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!expired)
+        g_source_remove(timer);
+    return condition();
+}
+
+struct ExternalRead {
+    guint64 frameId;
+    bool mainFrame;
+};
+
+// An iframe that reads window.external from its own script and hands the results to its parent.
+constexpr char pageWithFrame[] = R"(<!doctype html><html><body>
+<script>
+  window.pageRead = window.external.xxyyzz;
+  window.pageUpper = typeof window.external.XXyyzz;
+</script>
+<iframe srcdoc="<script>
+  parent.frameRead = window.external.xxyyzz;
+  parent.frameUpper = typeof window.external.XXyyzz;
+  parent.frameDone = true;
+</script>"></iframe>
+</body></html>)";
+
+class WebExtension : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr))
+            GTEST_SKIP() << "needs an X display";
+        context.reset(webkit_web_context_new_ephemeral());
+        webkit_web_context_set_web_extensions_directory(context.get(), YUNZHAN_WEBEXT_DIR);
+        window = gtk_offscreen_window_new();
+        view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context.get()));
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        gtk_widget_show_all(window);
+        g_signal_connect(view, "user-message-received", G_CALLBACK(OnUserMessage), this);
+        g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    }
+
+    void TearDown() override {
+        if (window)
+            gtk_widget_destroy(window);
+    }
+
+    void LoadAndWait(const char* html) {
+        loadFinished = false;
+        webkit_web_view_load_html(view, html, "https://page.test/");
+        ASSERT_TRUE(RunUntil([this] { return loadFinished; })) << "the page did not finish loading";
+    }
+
+    // The script's completion value as a string (JSON for objects), or nullopt if it threw or timed out.
+    std::optional<std::string> Evaluate(const char* script) {
+        EvaluationResult result;
+        webkit_web_view_evaluate_javascript(view, script, -1, nullptr, nullptr, nullptr, OnEvaluated,
+                                            &result);
+        return AwaitEvaluation(result, script);
+    }
+
+    // Like Evaluate, for a function body whose returned promise is awaited.
+    std::optional<std::string> CallAsync(const char* body) {
+        EvaluationResult result;
+        webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr,
+                                                       OnCalled, &result);
+        return AwaitEvaluation(result, body);
+    }
+
+    std::size_t ReadsReported() const { return reads.size(); }
+
+    std::unique_ptr<WebKitWebContext, GObjectUnref> context;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool loadFinished = false;
+    std::vector<ExternalRead> reads;
+    std::vector<std::string> otherMessages;
+
+private:
+    struct EvaluationResult {
+        bool done = false;
+        std::optional<std::string> text;
+    };
+
+    static void TakeResult(EvaluationResult* out, JSCValue* value, GError* error) {
+        if (value) {
+            char* text =
+                jsc_value_is_object(value) ? jsc_value_to_json(value, 0) : jsc_value_to_string(value);
+            out->text = text ? text : "";
+            g_free(text);
+            g_object_unref(value);
+        } else {
+            ADD_FAILURE() << "script failed: " << (error ? error->message : "?");
+            g_clear_error(&error);
+        }
+        out->done = true;
+    }
+
+    static void OnEvaluated(GObject* source, GAsyncResult* asyncResult, gpointer data) {
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
+        TakeResult(static_cast<EvaluationResult*>(data), value, error);
+    }
+
+    static void OnCalled(GObject* source, GAsyncResult* asyncResult, gpointer data) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                                asyncResult, &error);
+        TakeResult(static_cast<EvaluationResult*>(data), value, error);
+    }
+
+    static std::optional<std::string> AwaitEvaluation(EvaluationResult& result, const char* script) {
+        if (!RunUntil([&result] { return result.done; }))
+            ADD_FAILURE() << "script did not finish: " << script;
+        return result.text;
+    }
+
+    static gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+        auto* self = static_cast<WebExtension*>(data);
+        if (std::strcmp(webkit_user_message_get_name(message), getExternalMessageName) != 0) {
+            self->otherMessages.emplace_back(webkit_user_message_get_name(message));
+            return FALSE;
+        }
+        GVariant* parameters = webkit_user_message_get_parameters(message);
+        if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(getExternalMessageParameters))) {
+            ADD_FAILURE() << "get-external message without (tb) parameters";
+            return TRUE;
+        }
+        guint64 frameId = 0;
+        gboolean mainFrame = FALSE;
+        g_variant_get(parameters, getExternalMessageParameters, &frameId, &mainFrame);
+        self->reads.push_back({frameId, mainFrame != FALSE});
+        return TRUE;
+    }
+
+    static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_FINISHED)
+            static_cast<WebExtension*>(data)->loadFinished = true;
+    }
+};
+
+TEST_F(WebExtension, PageAndFrameReadWibbleAndUpperCaseIsUndefined) {
+    LoadAndWait(pageWithFrame);
+    ASSERT_EQ(CallAsync("while (!window.frameDone) await new Promise(r => setTimeout(r, 10)); return 1;"),
+              "1");
+
+    EXPECT_EQ(Evaluate("window.pageRead"), "Wibble");
+    EXPECT_EQ(Evaluate("window.pageUpper"), "undefined");
+    EXPECT_EQ(Evaluate("window.frameRead"), "Wibble");
+    EXPECT_EQ(Evaluate("window.frameUpper"), "undefined");
+}
+
+TEST_F(WebExtension, PropertyReadsFollowTheExternalObjectsNameRules) {
+    LoadAndWait("<p>plain</p>");
+
+    EXPECT_EQ(Evaluate("window.external.xxyyzz"), "Wibble");
+    EXPECT_EQ(Evaluate("window.external.xxyAnything"), "Wibble");
+    EXPECT_EQ(Evaluate("window.external['\\uFF58\\uFF58\\uFF59']"), "Wibble");
+    EXPECT_EQ(Evaluate("typeof window.external.XXyyzz"), "undefined");
+    EXPECT_EQ(Evaluate("typeof window.external.xX"), "undefined");
+    EXPECT_EQ(Evaluate("typeof window.external.xx"), "undefined");
+    EXPECT_EQ(Evaluate("'xxyyzz' in window.external"), "true");
+    EXPECT_EQ(Evaluate("'XXyyzz' in window.external"), "false");
+    EXPECT_EQ(Evaluate("window.external === window.external"), "true");
+}
+
+TEST_F(WebExtension, ThePageCannotChangeTheExternalObject) {
+    LoadAndWait("<p>plain</p>");
+
+    EXPECT_EQ(Evaluate("window.external.xxyyzz = 'changed'; window.external.added = 1;"
+                       "delete window.external.xxyyzz;"
+                       "[window.external.xxyyzz, typeof window.external.added]"),
+              R"(["Wibble","undefined"])");
+    EXPECT_EQ(Evaluate("window.external = 5; typeof window.external"), "object");
+}
+
+TEST_F(WebExtension, EveryReadOfWindowExternalIsReportedWithItsFrame) {
+    LoadAndWait(pageWithFrame);
+    ASSERT_TRUE(RunUntil([this] {
+        bool main = false, frame = false;
+        for (const ExternalRead& read : reads)
+            (read.mainFrame ? main : frame) = true;
+        return main && frame;
+    })) << "reads of the page and of its frame were not both reported";
+
+    const std::size_t before = ReadsReported();
+    EXPECT_EQ(Evaluate("window.external; window.external.xxyyzz; 0"), "0");
+    ASSERT_TRUE(RunUntil([&] { return ReadsReported() >= before + 2; }));
+    EXPECT_EQ(ReadsReported(), before + 2);
+    EXPECT_TRUE(reads.back().mainFrame);
+    EXPECT_TRUE(otherMessages.empty());
+}
+
+TEST_F(WebExtension, AFrameAddedLaterAlsoGetsTheObject) {
+    LoadAndWait("<p>plain</p>");
+
+    EXPECT_EQ(Evaluate("const f = document.createElement('iframe'); document.body.appendChild(f);"
+                       "f.contentWindow.eval('window.external.xxyyzz')"),
+              "Wibble");
+}
+
+} // namespace
