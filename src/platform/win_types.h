@@ -78,6 +78,7 @@ constexpr int GET_Y_LPARAM(LPARAM v) { return std::int16_t(HIWORD(std::uintptr_t
 // Window messages.
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_MOVE = 0x0003;
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_ACTIVATE = 0x0006;

@@ -1,0 +1,13 @@
+// The web-browser control: a native web view at the control's rectangle, its events passed to a sink.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/win_types.h"
+
+namespace platform {
+
+// The framework's control site listens here for the control's events.
+void SetBrowserEventSink(HWND control, BrowserEvents* sink);
+NativeBrowser* BrowserOf(HWND control);
+
+} // namespace platform

@@ -1,0 +1,101 @@
+// A push button: pressed while the left button holds it, clicked when released over it; owner-drawn buttons
+// ask their parent to draw them.
+#include "platform/controls/controls.h"
+
+#include "platform/default_procedure.h"
+#include "platform/input.h"
+#include "platform/window_system.h"
+
+namespace platform {
+
+namespace {
+
+class Button final : public WindowProcedure {
+public:
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Paint(HWND window);
+    void SetPushed(HWND window, bool value);
+    bool pushed = false;
+    bool tracking = false;
+};
+
+void Button::SetPushed(HWND window, bool value) {
+    if (pushed == value)
+        return;
+    pushed = value;
+    Windows().Invalidate(window, true);
+}
+
+void Button::Paint(HWND window) {
+    WindowRecord* record = Windows().Find(window);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    const RECT client = Windows().ClientRect(window);
+    if ((record->style & BS_TYPEMASK) == BS_OWNERDRAW) {
+        DRAWITEMSTRUCT item;
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = UINT(record->controlId);
+        item.itemState = pushed ? ODS_SELECTED : 0;
+        item.hwndItem = window;
+        item.hDC = dc;
+        item.rcItem = client;
+        if (record->parent)
+            Windows().Send(record->parent, WM_DRAWITEM, WPARAM(record->controlId), LPARAM(&item));
+    } else {
+        HBRUSH face = CreateSolidBrush(pushed ? 0x00D0D0D0 : faceColor);
+        FillRect(dc, &client, face);
+        DeleteObject(face);
+        RECT text = client;
+        SetBkMode(dc, TRANSPARENT);
+        HGDIOBJ previousFont = record->font ? SelectObject(dc, record->font) : nullptr;
+        DrawTextW(dc, record->text, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (previousFont)
+            SelectObject(dc, previousFont);
+    }
+    EndPaint(window, &paint);
+}
+
+LRESULT Button::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowSystem& windows = Windows();
+    switch (message) {
+    case WM_PAINT:
+        Paint(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        tracking = true;
+        SetCaptureWindow(window);
+        SetPushed(window, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (tracking)
+            SetPushed(window, windows.ClientRect(window).Contains({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+        return 0;
+    case WM_LBUTTONUP: {
+        if (!tracking)
+            return 0;
+        tracking = false;
+        const bool clicked = pushed;
+        ReleaseCaptureWindow();
+        SetPushed(window, false);
+        WindowRecord* record = windows.Find(window);
+        if (clicked && record && record->parent)
+            windows.Send(record->parent, WM_COMMAND, MAKEWPARAM(record->controlId, BN_CLICKED), LPARAM(window));
+        return 0;
+    }
+    case BM_GETSTATE:
+        return pushed ? BST_PUSHED : 0;
+    default:
+        return DefaultWindowProcedure(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<WindowProcedure> MakeButton() { return std::make_unique<Button>(); }
+
+} // namespace platform

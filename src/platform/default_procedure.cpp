@@ -1,0 +1,101 @@
+#include "platform/default_procedure.h"
+
+#include "platform/gdi.h"
+#include "platform/input.h"
+#include "platform/window_system.h"
+
+namespace platform {
+
+HBRUSH FaceBrush() {
+    static HBRUSH brush = CreateSolidBrush(faceColor);
+    return brush;
+}
+
+LRESULT DefaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowSystem& windows = Windows();
+    WindowRecord* record = windows.Find(window);
+    if (!record)
+        return 0;
+    switch (message) {
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == WPARAM(HTCAPTION))
+            windows.CurrentDisplay().BeginMoveDrag(windows.TopLevelOf(window),
+                                                    {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_CLOSE:
+        windows.Destroy(window);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            windows.Send(window, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client = windows.ClientRect(window);
+        if (!record->IsChild())
+            FillRect(reinterpret_cast<HDC>(wParam), &client, FaceBrush());
+        return 1;
+    }
+    case WM_SETCURSOR:
+        if (record->parent && windows.Send(record->parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        windows.CurrentDisplay().SetCursorShape(CursorShape::Arrow);
+        return TRUE;
+    case WM_SETICON: {
+        HICON icon = reinterpret_cast<HICON>(lParam);
+        HICON previous = wParam == ICON_BIG ? record->bigIcon : record->smallIcon;
+        (wParam == ICON_BIG ? record->bigIcon : record->smallIcon) = icon;
+        if (!record->parent)
+            windows.CurrentDisplay().TopLevelChanged(window);
+        return LRESULT(previous);
+    }
+    case WM_SETFONT:
+        record->font = reinterpret_cast<HFONT>(wParam);
+        if (lParam)
+            windows.Invalidate(window, true);
+        return 0;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        SetBkColor(reinterpret_cast<HDC>(wParam), faceColor);
+        return LRESULT(FaceBrush());
+    default:
+        return 0;
+    }
+}
+
+LRESULT DefaultDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowSystem& windows = Windows();
+    switch (message) {
+    case WM_CLOSE:
+        windows.Send(window, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    case WM_ERASEBKGND: {
+        auto dc = reinterpret_cast<HDC>(wParam);
+        auto brush = reinterpret_cast<HBRUSH>(windows.Send(window, WM_CTLCOLORDLG, wParam, LPARAM(window)));
+        RECT client = windows.ClientRect(window);
+        FillRect(dc, &client, brush ? brush : FaceBrush());
+        return 1;
+    }
+    default:
+        return DefaultWindowProcedure(window, message, wParam, lParam);
+    }
+}
+
+bool IsDialogMessage(HWND dialog, const MSG& message) {
+    WindowSystem& windows = Windows();
+    if (message.message != WM_KEYDOWN || windows.TopLevelOf(message.hwnd) != dialog)
+        return false;
+    if (message.wParam == VK_RETURN) {
+        windows.Send(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    }
+    if (message.wParam == VK_ESCAPE) {
+        windows.Send(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    }
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,94 @@
+// The screen the window model mirrors itself on. The model is the one source of truth; a display shows it and
+// reports back, as calls into WindowSystem, what the user and the window manager did.
+#pragma once
+
+#include "platform/cairo_handles.h"
+#include "platform/win_types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the display shows for one top-level window after a paint pass.
+struct PresentedFrame {
+    cairo_surface_t* surface = nullptr; // ARGB32, premultiplied, the window's size; valid during the call
+    bool perPixelAlpha = false;         // transparent pixels let the mouse through
+};
+
+enum class CursorShape { Arrow, Hand };
+
+struct TrayIconRecord {
+    HWND window = nullptr;
+    UINT id = 0;
+    UINT callbackMessage = 0;
+    std::u16string tip;
+    std::vector<std::uint8_t> iconPng; // the icon's image as PNG bytes
+};
+
+struct MenuItemRecord {
+    UINT command = 0;
+    std::u16string text;
+};
+
+// The events a web-browser control raises towards the window that hosts it.
+class BrowserEvents {
+public:
+    virtual ~BrowserEvents() = default;
+    // Returns true when the navigation must be cancelled.
+    virtual bool BeforeNavigate(const std::u16string& url, bool mainFrame) = 0;
+    virtual void NavigateComplete(const std::u16string& url) = 0;
+    virtual void DocumentComplete(const std::u16string& url) = 0;
+    // A page read window.external: the host hands out its external object once more.
+    virtual void ExternalRequested() = 0;
+};
+
+// A real web view hosted as a native child at a control's rectangle.
+class NativeBrowser {
+public:
+    virtual ~NativeBrowser() = default;
+    virtual void Navigate(const std::u16string& url) = 0;
+    virtual void Reload() = 0;
+    // Rectangle in the top-level window's client coordinates, and whether it is seen.
+    virtual void Place(const RECT& rect, bool visible) = 0;
+    virtual void Focus() = 0;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    virtual void TopLevelCreated(HWND window) = 0;
+    virtual void TopLevelDestroyed(HWND window) = 0;
+    // Geometry, visibility, minimised state, text, icon, styles or owner of a top-level window changed.
+    virtual void TopLevelChanged(HWND window) = 0;
+    virtual void Present(HWND window, const PresentedFrame& frame) = 0;
+    virtual void Activate(HWND window) = 0;
+    virtual void BeginMoveDrag(HWND window, POINT screenPoint) = 0;
+    virtual void SetCursorShape(CursorShape shape) = 0;
+    virtual POINT CursorPosition() = 0;
+
+    virtual RECT WorkArea() = 0;
+    virtual SIZE ScreenSize() = 0;
+
+    // System-wide hot keys: false when the key cannot be had (another client holds it).
+    virtual bool GrabHotKey(UINT modifiers, UINT virtualKey) = 0;
+    virtual bool UngrabHotKey(UINT modifiers, UINT virtualKey) = 0;
+
+    virtual bool AddTrayIcon(const TrayIconRecord& icon) = 0;
+    virtual bool RemoveTrayIcon(HWND window, UINT id) = 0;
+
+    // Shows a pop-up menu at a screen point and waits in a nested loop; returns the chosen command or 0.
+    virtual UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) = 0;
+    // Shows a message box in a nested loop and returns the button pressed (IDOK).
+    virtual int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) = 0;
+
+    virtual std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) = 0;
+
+    // Tool tips: a tip text shown near the pointer, or none.
+    virtual void ShowToolTip(HWND tool, const std::u16string& text, POINT screenPoint) = 0;
+    virtual void HideToolTip() = 0;
+};
+
+} // namespace platform

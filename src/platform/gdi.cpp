@@ -1,0 +1,465 @@
+#include "platform/gdi.h"
+
+#include "platform/resources/resource_table.h"
+#include "platform/text.h"
+#include "platform/window_system.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct HDC__ {
+    HWND window = nullptr;                      // a window's context draws into its backing surface
+    HBITMAP bitmap = nullptr;                   // a memory context draws into its selected bitmap
+    std::unique_ptr<HBITMAP__> defaultBitmap;   // what a new memory context holds
+    HBRUSH brush = nullptr;
+    HFONT font = nullptr;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0x00FFFFFF;
+    int bkMode = OPAQUE;
+};
+
+struct HICON__ {
+    platform::CairoSurface surface;
+    std::vector<std::uint8_t> png;
+};
+
+namespace {
+
+struct GObjectRelease {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T> using GPtr = std::unique_ptr<T, GObjectRelease>;
+struct FontDescriptionRelease {
+    void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
+};
+using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionRelease>;
+
+std::map<GdiObject*, std::unique_ptr<GdiObject>>& Objects() {
+    static std::map<GdiObject*, std::unique_ptr<GdiObject>> objects;
+    return objects;
+}
+
+std::map<HDC, std::unique_ptr<HDC__>>& Contexts() {
+    static std::map<HDC, std::unique_ptr<HDC__>> contexts;
+    return contexts;
+}
+
+HBRUSH__& StockNullBrush() {
+    static HBRUSH__ brush = [] {
+        HBRUSH__ hollow;
+        hollow.hollow = true;
+        return hollow;
+    }();
+    return brush;
+}
+
+HFONT__& SystemFont() {
+    static HFONT__ font = [] {
+        HFONT__ system;
+        system.face = u"MS Shell Dlg";
+        system.pixelHeight = 11;
+        return system;
+    }();
+    return font;
+}
+
+template <class T> T* Register(std::unique_ptr<T> object) {
+    T* raw = object.get();
+    Objects().emplace(raw, std::move(object));
+    return raw;
+}
+
+HDC NewContext(HWND window) {
+    auto dc = std::make_unique<HDC__>();
+    dc->window = window;
+    HDC raw = dc.get();
+    Contexts().emplace(raw, std::move(dc));
+    return raw;
+}
+
+bool Valid(HDC dc) { return dc && Contexts().count(dc); }
+
+void SetSourceColor(cairo_t* context, COLORREF color) {
+    cairo_set_source_rgb(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+}
+
+} // namespace
+
+namespace platform {
+
+cairo_surface_t* SurfaceOf(HDC dc) {
+    if (!Valid(dc))
+        return nullptr;
+    if (dc->window) {
+        WindowRecord* record = Windows().Find(dc->window);
+        return record ? record->surface.get() : nullptr;
+    }
+    return dc->bitmap ? dc->bitmap->surface.get() : nullptr;
+}
+
+CairoContext ContextFor(HDC dc) {
+    cairo_surface_t* surface = SurfaceOf(dc);
+    if (!surface)
+        return nullptr;
+    return CairoContext(cairo_create(surface));
+}
+
+void DrawingDone(HDC dc) {
+    if (Valid(dc) && dc->window) {
+        cairo_surface_flush(SurfaceOf(dc));
+        Windows().MarkPresent(dc->window);
+    }
+}
+
+HFONT CurrentFont(HDC dc) { return Valid(dc) && dc->font ? dc->font : &SystemFont(); }
+
+std::string FontDescriptionFor(const HFONT__& font) {
+    const std::string face = Utf16ToUtf8(font.face);
+    std::string family;
+    if (face == "Arial")
+        family = "Liberation Sans, Noto Sans CJK SC";
+    else if (face == "宋体" || face == "SimSun")
+        family = "Noto Serif CJK SC, Noto Sans CJK SC";
+    else
+        family = "DejaVu Sans, Noto Sans CJK SC";
+    std::string description = family;
+    if (font.weight >= 600)
+        description += " Bold";
+    if (font.italic)
+        description += " Italic";
+    return description;
+}
+
+namespace detail {
+
+GPtr<PangoLayout> LayoutFor(cairo_t* context, const HFONT__& font, const std::u16string& text) {
+    GPtr<PangoLayout> layout;
+    if (context) {
+        layout.reset(pango_cairo_create_layout(context));
+    } else {
+        static GPtr<PangoContext> measuring(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+        layout.reset(pango_layout_new(measuring.get()));
+    }
+    FontDescription description(pango_font_description_from_string(FontDescriptionFor(font).c_str()));
+    pango_font_description_set_absolute_size(description.get(), font.pixelHeight * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), description.get());
+    const std::string utf8 = Utf16ToUtf8(text);
+    pango_layout_set_text(layout.get(), utf8.c_str(), int(utf8.size()));
+    return layout;
+}
+
+} // namespace detail
+
+using detail::LayoutFor;
+
+SIZE TextExtent(const HFONT__& font, const std::u16string& text) {
+    GPtr<PangoLayout> layout = LayoutFor(nullptr, font, text);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout.get(), &width, &height);
+    return {width, height};
+}
+
+SIZE DialogBaseUnits(const std::u16string& face, int pointSize, int weight, bool italic) {
+    HFONT__ font;
+    font.face = face;
+    font.pixelHeight = int(std::lround(pointSize * 96.0 / 72.0));
+    font.weight = weight;
+    font.italic = italic;
+    SIZE extent = TextExtent(font, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return {(extent.cx / 26 + 1) / 2, extent.cy};
+}
+
+cairo_surface_t* IconSurface(HICON icon) { return icon ? icon->surface.get() : nullptr; }
+
+std::vector<std::uint8_t> IconPng(HICON icon) { return icon ? icon->png : std::vector<std::uint8_t>{}; }
+
+HICON IconFromPng(std::span<const std::uint8_t> bytes) {
+    struct Reader {
+        std::span<const std::uint8_t> bytes;
+        std::size_t offset = 0;
+    } reader{bytes};
+    CairoSurface surface(cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto* state = static_cast<Reader*>(closure);
+            if (state->bytes.size() - state->offset < length)
+                return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, state->bytes.data() + state->offset, length);
+            state->offset += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &reader));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    // Icons live as long as the process, as icons loaded from resources do.
+    auto* icon = new HICON__{std::move(surface), std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+    return icon;
+}
+
+} // namespace platform
+
+using platform::CairoContext;
+
+HDC GetDC(HWND window) { return platform::Windows().IsWindow(window) ? NewContext(window) : nullptr; }
+
+HDC GetWindowDC(HWND window) { return GetDC(window); }
+
+int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc); }
+
+HDC CreateCompatibleDC(HDC) {
+    HDC dc = NewContext(nullptr);
+    dc->defaultBitmap = std::make_unique<HBITMAP__>();
+    dc->defaultBitmap->surface = platform::MakeImageSurface(1, 1);
+    dc->bitmap = dc->defaultBitmap.get();
+    return dc;
+}
+
+BOOL DeleteDC(HDC dc) { return Contexts().erase(dc) ? TRUE : FALSE; }
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    platform::WindowRecord* record = platform::Windows().Find(window);
+    if (!record)
+        return nullptr;
+    const bool erase = record->needsErase;
+    record->needsPaint = false;
+    record->needsErase = false;
+    HDC dc = NewContext(window);
+    paint->hdc = dc;
+    paint->rcPaint = platform::Windows().ClientRect(window);
+    paint->fErase = erase ? (platform::Windows().Send(window, WM_ERASEBKGND, WPARAM(dc), 0) == 0) : FALSE;
+    return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+    platform::DrawingDone(paint->hdc);
+    return DeleteDC(paint->hdc);
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+    auto bitmap = std::make_unique<HBITMAP__>();
+    bitmap->surface = platform::MakeImageSurface(width, height);
+    return Register(std::move(bitmap));
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (!Valid(dc) || !object)
+        return nullptr;
+    if (auto* bitmap = dynamic_cast<HBITMAP>(object)) {
+        if (dc->window)
+            return nullptr;
+        HGDIOBJ previous = dc->bitmap;
+        dc->bitmap = bitmap;
+        return previous;
+    }
+    if (auto* brush = dynamic_cast<HBRUSH>(object)) {
+        HGDIOBJ previous = dc->brush;
+        dc->brush = brush;
+        return previous ? previous : &StockNullBrush();
+    }
+    if (auto* font = dynamic_cast<HFONT>(object)) {
+        HGDIOBJ previous = platform::CurrentFont(dc);
+        dc->font = font;
+        return previous;
+    }
+    return nullptr;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    // Objects still selected into a context are detached from it first.
+    for (auto& [handle, dc] : Contexts()) {
+        if (dc->bitmap == object)
+            dc->bitmap = dc->defaultBitmap.get();
+        if (dc->brush == object)
+            dc->brush = nullptr;
+        if (dc->font == object)
+            dc->font = nullptr;
+    }
+    return Objects().erase(object) ? TRUE : FALSE;
+}
+
+int GetObjectW(HBITMAP bitmap, BITMAP* info) {
+    if (!bitmap || !Objects().count(bitmap) || !info)
+        return 0;
+    info->bmWidth = cairo_image_surface_get_width(bitmap->surface.get());
+    info->bmHeight = cairo_image_surface_get_height(bitmap->surface.get());
+    info->bmBitsPixel = WORD(bitmap->bitsPerPixel);
+    return int(sizeof(BITMAP));
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    auto brush = std::make_unique<HBRUSH__>();
+    brush->color = color;
+    return Register(std::move(brush));
+}
+
+HGDIOBJ GetStockObject(int which) { return which == NULL_BRUSH ? &StockNullBrush() : nullptr; }
+
+HFONT CreateFontIndirectW(const LOGFONTW& logFont) {
+    auto font = std::make_unique<HFONT__>();
+    font->face = logFont.lfFaceName;
+    font->pixelHeight = logFont.lfHeight < 0 ? -logFont.lfHeight : (logFont.lfHeight ? logFont.lfHeight : 12);
+    font->weight = logFont.lfWeight ? logFont.lfWeight : 400;
+    font->italic = logFont.lfItalic != 0;
+    return Register(std::move(font));
+}
+
+HBITMAP DecodeBitmapFile(std::span<const std::uint8_t> bytes) {
+    auto read16 = [&](std::size_t at) { return std::uint32_t(bytes[at] | (bytes[at + 1] << 8)); };
+    auto read32 = [&](std::size_t at) { return read16(at) | (read16(at + 2) << 16); };
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M')
+        return nullptr;
+    const std::uint32_t pixelOffset = read32(10);
+    const std::uint32_t headerSize = read32(14);
+    const int width = int(read32(18));
+    const int rawHeight = int(read32(22));
+    const int bitsPerPixel = int(read16(28));
+    const std::uint32_t compression = read32(30);
+    std::uint32_t paletteSize = read32(46);
+    if (width <= 0 || rawHeight == 0 || compression != 0 || (bitsPerPixel != 24 && bitsPerPixel != 8))
+        return nullptr;
+    const bool bottomUp = rawHeight > 0;
+    const int height = bottomUp ? rawHeight : -rawHeight;
+    if (bitsPerPixel == 8 && paletteSize == 0)
+        paletteSize = 256;
+    const std::size_t paletteAt = 14 + headerSize;
+    const std::size_t stride = ((std::size_t(width) * bitsPerPixel + 31) / 32) * 4;
+    if (pixelOffset + stride * height > bytes.size() || paletteAt + paletteSize * 4 > bytes.size())
+        return nullptr;
+    platform::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int surfaceStride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = bytes.data() + pixelOffset + stride * (bottomUp ? height - 1 - y : y);
+        auto* out = reinterpret_cast<std::uint32_t*>(data + surfaceStride * y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* bgr = bitsPerPixel == 24 ? row + x * 3 : bytes.data() + paletteAt + row[x] * 4;
+            if (bitsPerPixel == 8 && row[x] >= paletteSize)
+                return nullptr;
+            out[x] = 0xFF000000u | (std::uint32_t(bgr[2]) << 16) | (std::uint32_t(bgr[1]) << 8) | bgr[0];
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    auto bitmap = std::make_unique<HBITMAP__>();
+    bitmap->surface = std::move(surface);
+    bitmap->bitsPerPixel = bitsPerPixel;
+    return Register(std::move(bitmap));
+}
+
+HBITMAP LoadBitmapW(HINSTANCE, int number) {
+    auto bytes = platform::FindResourceBytes(platform::ResourceType::Bitmap, number);
+    return bytes ? DecodeBitmapFile(*bytes) : nullptr;
+}
+
+BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD) {
+    return StretchBlt(target, x, y, width, height, source, sourceX, sourceY, width, height, SRCCOPY);
+}
+
+BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD) {
+    CairoContext context = platform::ContextFor(target);
+    cairo_surface_t* sourceSurface = platform::SurfaceOf(source);
+    if (!context || !sourceSurface || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+        return FALSE;
+    cairo_surface_flush(sourceSurface);
+    cairo_rectangle(context.get(), x, y, width, height);
+    cairo_clip(context.get());
+    cairo_translate(context.get(), x, y);
+    cairo_scale(context.get(), double(width) / sourceWidth, double(height) / sourceHeight);
+    cairo_set_source_surface(context.get(), sourceSurface, -sourceX, -sourceY);
+    cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(context.get());
+    context.reset();
+    platform::DrawingDone(target);
+    return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    CairoContext context = platform::ContextFor(dc);
+    if (!context || !rect || !brush || brush->hollow)
+        return 0;
+    SetSourceColor(context.get(), brush->color);
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(context.get(), rect->left, rect->top, rect->Width(), rect->Height());
+    cairo_fill(context.get());
+    context.reset();
+    platform::DrawingDone(dc);
+    return 1;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    if (!Valid(dc))
+        return 0;
+    int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    if (!Valid(dc))
+        return 0;
+    COLORREF previous = dc->textColor;
+    dc->textColor = color;
+    return previous;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    if (!Valid(dc))
+        return 0;
+    COLORREF previous = dc->bkColor;
+    dc->bkColor = color;
+    return previous;
+}
+
+int DrawTextW(HDC dc, const std::u16string& text, RECT* rect, UINT format) {
+    CairoContext context = platform::ContextFor(dc);
+    if (!context || !rect)
+        return 0;
+    GPtr<PangoLayout> layout = platform::LayoutFor(context.get(), *platform::CurrentFont(dc), text);
+    if (format & DT_WORDBREAK && !(format & DT_SINGLELINE)) {
+        pango_layout_set_width(layout.get(), rect->Width() * PANGO_SCALE);
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    if (format & DT_CENTER) {
+        pango_layout_set_width(layout.get(), rect->Width() * PANGO_SCALE);
+        pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+    }
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout.get(), &width, &height);
+    int top = rect->top;
+    if ((format & DT_VCENTER) && (format & DT_SINGLELINE))
+        top = rect->top + (rect->Height() - height) / 2;
+    cairo_rectangle(context.get(), rect->left, rect->top, rect->Width(), rect->Height());
+    cairo_clip(context.get());
+    if (dc->bkMode == OPAQUE) {
+        SetSourceColor(context.get(), dc->bkColor);
+        int left = format & DT_CENTER ? rect->left + (rect->Width() - width) / 2 : rect->left;
+        cairo_rectangle(context.get(), left, top, width, height);
+        cairo_fill(context.get());
+    }
+    SetSourceColor(context.get(), dc->textColor);
+    cairo_move_to(context.get(), rect->left, top);
+    pango_cairo_show_layout(context.get(), layout.get());
+    context.reset();
+    platform::DrawingDone(dc);
+    return height;
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+    CairoContext context = platform::ContextFor(dc);
+    if (!context || !icon)
+        return FALSE;
+    cairo_set_source_surface(context.get(), icon->surface.get(), x, y);
+    cairo_paint(context.get());
+    context.reset();
+    platform::DrawingDone(dc);
+    return TRUE;
+}
+
+int GetSystemMetrics(int index) { return index == SM_CXICON || index == SM_CYICON ? 32 : 0; }

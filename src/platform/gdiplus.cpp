@@ -1,0 +1,130 @@
+#include "platform/gdiplus.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> startupFails{false};
+std::atomic<ULONG_PTR> nextToken{1};
+
+} // namespace
+
+namespace Gdiplus {
+
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void*) {
+    if (!token || !input || input->GdiplusVersion != 1)
+        return InvalidParameter;
+    if (startupFails)
+        return GenericError;
+    *token = nextToken++;
+    return Ok;
+}
+
+Image::Image(IStream* source) : stream(source) {
+    if (!stream) {
+        lastStatus = InvalidParameter;
+        return;
+    }
+    stream->AddRef();
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[16384];
+    ULONG read = 0;
+    do {
+        stream->Read(chunk, sizeof chunk, &read);
+        bytes.insert(bytes.end(), chunk, chunk + read);
+    } while (read == sizeof chunk);
+    struct Reader {
+        const std::vector<std::uint8_t>& bytes;
+        std::size_t offset = 0;
+    } reader{bytes};
+    platform::CairoSurface decoded(cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto* state = static_cast<Reader*>(closure);
+            if (state->bytes.size() - state->offset < length)
+                return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, state->bytes.data() + state->offset, length);
+            state->offset += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &reader));
+    if (cairo_surface_status(decoded.get()) == CAIRO_STATUS_SUCCESS)
+        surface = std::move(decoded);
+    else
+        lastStatus = UnknownImageFormat;
+}
+
+Image::~Image() {
+    if (stream)
+        stream->Release();
+}
+
+UINT Image::GetWidth() const { return surface ? UINT(cairo_image_surface_get_width(surface.get())) : 0; }
+
+UINT Image::GetHeight() const { return surface ? UINT(cairo_image_surface_get_height(surface.get())) : 0; }
+
+Status Image::GetLastStatus() {
+    Status status = lastStatus;
+    lastStatus = Ok;
+    return status;
+}
+
+Graphics::Graphics(HDC target) : dc(target) {}
+
+Graphics::~Graphics() = default;
+
+cairo_t* Graphics::Context() {
+    // The context is kept for the life of the drawing surface, so repeated draws make no new one.
+    cairo_surface_t* surface = platform::SurfaceOf(dc);
+    if (surface != target) {
+        target = surface;
+        context.reset(surface ? cairo_create(surface) : nullptr);
+    }
+    return context.get();
+}
+
+Status Graphics::DrawImage(Image* image, const Point* points, int count) {
+    cairo_t* cr = Context();
+    if (!cr || !image || !image->Surface() || !points || count != 3)
+        return InvalidParameter;
+    const double width = image->GetWidth();
+    const double height = image->GetHeight();
+    cairo_save(cr);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, (points[1].X - points[0].X) / width, (points[1].Y - points[0].Y) / width,
+                      (points[2].X - points[0].X) / height, (points[2].Y - points[0].Y) / height, points[0].X,
+                      points[0].Y);
+    cairo_transform(cr, &matrix);
+    cairo_set_source_surface(cr, image->Surface(), 0, 0);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    platform::DrawingDone(dc);
+    return Ok;
+}
+
+Status Graphics::DrawImage(Image* image, const Rect& destination, int sourceX, int sourceY, int sourceWidth,
+                           int sourceHeight, Unit, const void*) {
+    cairo_t* cr = Context();
+    if (!cr || !image || !image->Surface() || sourceWidth <= 0 || sourceHeight <= 0)
+        return InvalidParameter;
+    cairo_save(cr);
+    cairo_rectangle(cr, destination.X, destination.Y, destination.Width, destination.Height);
+    cairo_clip(cr);
+    cairo_translate(cr, destination.X, destination.Y);
+    cairo_scale(cr, double(destination.Width) / sourceWidth, double(destination.Height) / sourceHeight);
+    cairo_set_source_surface(cr, image->Surface(), -sourceX, -sourceY);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    platform::DrawingDone(dc);
+    return Ok;
+}
+
+} // namespace Gdiplus
+
+namespace platform {
+
+void SetGdiplusStartupFails(bool fails) { startupFails = fails; }
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/headless/headless_display.h"
+
+#include "platform/message_loop.h"
+
+namespace platform {
+
+namespace {
+
+class OwnedFakeBrowser final : public NativeBrowser {
+public:
+    OwnedFakeBrowser(std::map<HWND, FakeBrowser*>& registry, HWND control, BrowserEvents& events)
+        : registry(registry), control(control), browser(events) {
+        registry[control] = &browser;
+    }
+    ~OwnedFakeBrowser() override { registry.erase(control); }
+    void Navigate(const std::u16string& url) override { browser.Navigate(url); }
+    void Reload() override { browser.Reload(); }
+    void Place(const RECT& rect, bool visible) override { browser.Place(rect, visible); }
+    void Focus() override {}
+
+private:
+    std::map<HWND, FakeBrowser*>& registry;
+    HWND control;
+    FakeBrowser browser;
+};
+
+} // namespace
+
+void FakeBrowser::Navigate(const std::u16string& url) {
+    if (events.BeforeNavigate(url, true))
+        return;
+    navigations.push_back(url);
+    current = url;
+}
+
+bool FakeBrowser::PageNavigates(const std::u16string& url, bool mainFrame) {
+    if (events.BeforeNavigate(url, mainFrame))
+        return true;
+    navigations.push_back(url);
+    if (mainFrame)
+        current = url;
+    return false;
+}
+
+void FakeBrowser::CompleteNavigation() {
+    events.NavigateComplete(current);
+    events.DocumentComplete(current);
+}
+
+HeadlessDisplay::HeadlessDisplay() = default;
+HeadlessDisplay::~HeadlessDisplay() = default;
+
+void HeadlessDisplay::TopLevelCreated(HWND window) { topLevels.insert(window); }
+
+void HeadlessDisplay::TopLevelDestroyed(HWND window) {
+    topLevels.erase(window);
+    presented.erase(window);
+}
+
+void HeadlessDisplay::Present(HWND window, const PresentedFrame& frame) {
+    presented[window] = ShareSurface(frame.surface);
+}
+
+bool HeadlessDisplay::GrabHotKey(UINT modifiers, UINT virtualKey) {
+    if (keysHeldElsewhere.count({modifiers, virtualKey}) || grabbedKeys.count({modifiers, virtualKey}))
+        return false;
+    grabbedKeys.insert({modifiers, virtualKey});
+    return true;
+}
+
+bool HeadlessDisplay::UngrabHotKey(UINT modifiers, UINT virtualKey) {
+    return grabbedKeys.erase({modifiers, virtualKey}) != 0;
+}
+
+bool HeadlessDisplay::AddTrayIcon(const TrayIconRecord& icon) {
+    return trayIcons.emplace(std::make_pair(icon.window, icon.id), icon).second;
+}
+
+bool HeadlessDisplay::RemoveTrayIcon(HWND window, UINT id) { return trayIcons.erase({window, id}) != 0; }
+
+UINT HeadlessDisplay::TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) {
+    menus.push_back({owner, items, at});
+    return menuChoice ? menuChoice(menus.back()) : 0;
+}
+
+int HeadlessDisplay::MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+    if (QuitRequested())
+        return 0;
+    messageBoxes.push_back({owner, text, caption, type});
+    return IDOK;
+}
+
+std::unique_ptr<NativeBrowser> HeadlessDisplay::CreateBrowser(HWND control, BrowserEvents& events) {
+    return std::make_unique<OwnedFakeBrowser>(browsers, control, events);
+}
+
+FakeBrowser* HeadlessDisplay::BrowserFor(HWND control) const {
+    auto found = browsers.find(control);
+    return found == browsers.end() ? nullptr : found->second;
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+// The display without a screen: it keeps what the model shows so tests can read it, and lets tests play the
+// user, the window manager and the web pages.
+#pragma once
+
+#include "platform/display.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class FakeBrowser final : public NativeBrowser {
+public:
+    explicit FakeBrowser(BrowserEvents& events) : events(events) {}
+    void Navigate(const std::u16string& url) override;
+    void Reload() override { ++reloads; }
+    void Place(const RECT& placed, bool shown) override {
+        rect = placed;
+        visible = shown;
+    }
+    void Focus() override {}
+
+    // A page (or one of its frames) asks to go to an address; true when the host cancelled it.
+    bool PageNavigates(const std::u16string& url, bool mainFrame = true);
+    void CompleteNavigation();
+
+    BrowserEvents& events;
+    std::vector<std::u16string> navigations; // what was loaded, in order
+    std::u16string current;
+    int reloads = 0;
+    RECT rect;
+    bool visible = false;
+};
+
+class HeadlessDisplay final : public Display {
+public:
+    HeadlessDisplay();
+    ~HeadlessDisplay() override;
+
+    void TopLevelCreated(HWND window) override;
+    void TopLevelDestroyed(HWND window) override;
+    void TopLevelChanged(HWND) override { ++changes; }
+    void Present(HWND window, const PresentedFrame& frame) override;
+    void Activate(HWND window) override { activated.push_back(window); }
+    void BeginMoveDrag(HWND window, POINT screenPoint) override { drags.push_back({window, screenPoint}); }
+    void SetCursorShape(CursorShape shape) override { cursor = shape; }
+    POINT CursorPosition() override { return cursorPosition; }
+    RECT WorkArea() override { return workArea; }
+    SIZE ScreenSize() override { return screenSize; }
+    bool GrabHotKey(UINT modifiers, UINT virtualKey) override;
+    bool UngrabHotKey(UINT modifiers, UINT virtualKey) override;
+    bool AddTrayIcon(const TrayIconRecord& icon) override;
+    bool RemoveTrayIcon(HWND window, UINT id) override;
+    UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) override;
+    int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
+    std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) override;
+    void ShowToolTip(HWND tool, const std::u16string& text, POINT) override { toolTip = {tool, text}; }
+    void HideToolTip() override { toolTip = {}; }
+
+    FakeBrowser* BrowserFor(HWND control) const;
+
+    struct Drag {
+        HWND window;
+        POINT point;
+    };
+    struct ShownMessageBox {
+        HWND owner;
+        std::u16string text;
+        std::u16string caption;
+        UINT type;
+    };
+    struct ShownMenu {
+        HWND owner;
+        std::vector<MenuItemRecord> items;
+        POINT at;
+    };
+    struct ShownToolTip {
+        HWND tool = nullptr;
+        std::u16string text;
+    };
+
+    RECT workArea{0, 0, 1280, 760};
+    SIZE screenSize{1280, 800};
+    POINT cursorPosition{};
+    CursorShape cursor = CursorShape::Arrow;
+    std::set<std::pair<UINT, UINT>> keysHeldElsewhere; // grabs fail for these
+    std::set<std::pair<UINT, UINT>> grabbedKeys;
+    std::map<std::pair<HWND, UINT>, TrayIconRecord> trayIcons;
+    std::vector<ShownMessageBox> messageBoxes;
+    std::vector<ShownMenu> menus;
+    // A test chooses what the user does inside a menu; by default nothing is chosen.
+    std::function<UINT(const ShownMenu&)> menuChoice;
+    std::vector<HWND> activated;
+    std::vector<Drag> drags;
+    std::map<HWND, CairoSurface> presented;
+    std::set<HWND> topLevels;
+    ShownToolTip toolTip;
+    int changes = 0;
+
+private:
+    std::map<HWND, FakeBrowser*> browsers;
+};
+
+} // namespace platform

@@ -1,0 +1,163 @@
+#include "platform/message_loop.h"
+
+#include "platform/input.h"
+#include "platform/window_system.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+struct PostedQueue {
+    std::mutex mutex;
+    std::deque<MSG> messages;
+    GSource* source = nullptr;
+};
+
+PostedQueue& Queue() {
+    static PostedQueue queue;
+    return queue;
+}
+
+std::atomic<bool> quitRequested{false};
+std::atomic<int> quitExitCode{0};
+PreTranslateHook preTranslate;
+
+struct TimerKey {
+    HWND window;
+    UINT_PTR id;
+    auto operator<=>(const TimerKey&) const = default;
+};
+std::map<TimerKey, guint>& Timers() {
+    static std::map<TimerKey, guint> timers;
+    return timers;
+}
+
+gboolean DispatchPosted(GSource* source, GSourceFunc, gpointer) {
+    g_source_set_ready_time(source, -1);
+    std::deque<MSG> ready;
+    {
+        std::lock_guard lock(Queue().mutex);
+        ready.swap(Queue().messages);
+    }
+    while (!ready.empty()) {
+        MSG message = ready.front();
+        ready.pop_front();
+        if (message.message == WM_QUIT) {
+            quitExitCode = int(message.wParam);
+            quitRequested = true;
+            continue;
+        }
+        DispatchQueued(message);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs postedFuncs = {nullptr, nullptr, DispatchPosted, nullptr, nullptr, nullptr};
+
+GSource* PostedSource() {
+    PostedQueue& queue = Queue();
+    if (!queue.source) {
+        queue.source = g_source_new(&postedFuncs, sizeof(GSource));
+        g_source_set_priority(queue.source, G_PRIORITY_DEFAULT);
+        g_source_set_name(queue.source, "posted window messages");
+        g_source_attach(queue.source, g_main_context_default());
+    }
+    return queue.source;
+}
+
+gboolean TimerFired(gpointer data) {
+    auto* key = static_cast<TimerKey*>(data);
+    MSG message{key->window, WM_TIMER, key->id, 0};
+    DispatchQueued(message);
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+void PostMessageToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    GSource* source;
+    {
+        std::lock_guard lock(Queue().mutex);
+        Queue().messages.push_back({window, message, wParam, lParam});
+        source = PostedSource();
+    }
+    g_source_set_ready_time(source, 0);
+    g_main_context_wakeup(g_main_context_default());
+}
+
+void PostQuit(int exitCode) { PostMessageToWindow(nullptr, WM_QUIT, WPARAM(exitCode), 0); }
+
+bool QuitRequested() { return quitRequested; }
+
+int QuitExitCode() { return quitExitCode; }
+
+void ResetQuit() {
+    quitRequested = false;
+    quitExitCode = 0;
+}
+
+void RunModalLoop(const std::function<bool()>& keepRunning) {
+    PostedSource();
+    while (!quitRequested && keepRunning())
+        g_main_context_iteration(nullptr, TRUE);
+}
+
+void DispatchPending() {
+    PostedSource();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+void SetPreTranslateHook(PreTranslateHook hook) { preTranslate = std::move(hook); }
+
+void DispatchQueued(MSG& message) {
+    if (message.hwnd && !Windows().IsWindow(message.hwnd))
+        return;
+    if (preTranslate && preTranslate(message))
+        return;
+    if (message.hwnd)
+        Windows().Send(message.hwnd, message.message, message.wParam, message.lParam);
+}
+
+UINT_PTR StartTimer(HWND window, UINT_PTR id, UINT milliseconds) {
+    if (!Windows().IsWindow(window))
+        return 0;
+    StopTimer(window, id);
+    auto* key = new TimerKey{window, id};
+    guint source = g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, milliseconds, TimerFired, key,
+                                      [](gpointer data) { delete static_cast<TimerKey*>(data); });
+    Timers()[{window, id}] = source;
+    return id ? id : 1;
+}
+
+bool StopTimer(HWND window, UINT_PTR id) {
+    auto found = Timers().find({window, id});
+    if (found == Timers().end())
+        return false;
+    g_source_remove(found->second);
+    Timers().erase(found);
+    return true;
+}
+
+bool HasTimer(HWND window, UINT_PTR id) { return Timers().count({window, id}) != 0; }
+
+void WindowDestroyed(HWND window) {
+    for (auto it = Timers().begin(); it != Timers().end();) {
+        if (it->first.window == window) {
+            g_source_remove(it->second);
+            it = Timers().erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ForgetInputState(window);
+}
+
+} // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/module.h"
+
+#include "platform/layered.h"
+#include "platform/resources/resource_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string_view>
+
+struct HMODULE__ {
+    std::u16string name;
+};
+
+struct HRSRC__ {
+    std::span<const std::uint8_t> bytes;
+};
+
+namespace {
+
+HMODULE__ programModule{u"yunzhan"};
+HMODULE__ user32Module{u"user32.dll"};
+
+std::u16string Lower(std::u16string_view name) {
+    std::u16string lower(name);
+    for (char16_t& c : lower)
+        if (c < 128)
+            c = char16_t(std::tolower(int(c)));
+    return lower;
+}
+
+std::set<std::u16string>& Unavailable() {
+    static std::set<std::u16string> names;
+    return names;
+}
+
+std::optional<platform::ResourceType> TypeFromName(const char16_t* type) {
+    if (reinterpret_cast<std::uintptr_t>(type) < 0x10000) {
+        switch (reinterpret_cast<std::uintptr_t>(type)) {
+        case 2:
+            return platform::ResourceType::Bitmap;
+        case 3:
+        case 14:
+            return platform::ResourceType::Icon;
+        default:
+            return std::nullopt;
+        }
+    }
+    if (std::u16string_view(type) == u"PNG")
+        return platform::ResourceType::Png;
+    return std::nullopt;
+}
+
+} // namespace
+
+HMODULE LoadLibraryW(const char16_t* name) {
+    if (!name)
+        return nullptr;
+    const std::u16string lower = Lower(name);
+    if (Unavailable().count(lower))
+        return nullptr;
+    return lower == u"user32.dll" ? &user32Module : nullptr;
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+    if (module != &user32Module || !name)
+        return nullptr;
+    const std::string_view wanted(name);
+    if (wanted == "UpdateLayeredWindow")
+        return reinterpret_cast<FARPROC>(&UpdateLayeredWindow);
+    if (wanted == "SetLayeredWindowAttributes")
+        return reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes);
+    return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE module) { return module == &user32Module ? TRUE : FALSE; }
+
+HINSTANCE AfxGetResourceHandle() { return &programModule; }
+
+HRSRC FindResourceW(HMODULE module, const char16_t* name, const char16_t* type) {
+    const auto number = reinterpret_cast<std::uintptr_t>(name);
+    const std::optional<platform::ResourceType> kind = TypeFromName(type);
+    if (module != &programModule || number >= 0x10000 || !kind)
+        return nullptr;
+    auto bytes = platform::FindResourceBytes(*kind, int(number));
+    if (!bytes)
+        return nullptr;
+    // Found resources are handles for the life of the process, as the system's are.
+    static std::map<std::pair<int, std::uintptr_t>, HRSRC__> found;
+    HRSRC__& entry = found[{int(*kind), number}];
+    entry.bytes = *bytes;
+    return &entry;
+}
+
+DWORD SizeofResource(HMODULE, HRSRC resource) { return resource ? DWORD(resource->bytes.size()) : 0; }
+
+HGLOBAL LoadResource(HMODULE, HRSRC resource) { return resource; }
+
+void* LockResource(HGLOBAL loaded) {
+    auto* resource = static_cast<HRSRC__*>(loaded);
+    return resource ? const_cast<std::uint8_t*>(resource->bytes.data()) : nullptr;
+}
+
+namespace platform {
+
+void SetLibraryAvailable(const std::u16string& name, bool available) {
+    if (available)
+        Unavailable().erase(Lower(name));
+    else
+        Unavailable().insert(Lower(name));
+}
+
+} // namespace platform

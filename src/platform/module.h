@@ -1,0 +1,32 @@
+// Modules and their resources, looked up by name and number at run time, as the launcher's code expects.
+#pragma once
+
+#include "platform/win_types.h"
+
+#include <string>
+
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+using HGLOBAL = void*;
+using FARPROC = void (*)();
+
+HMODULE LoadLibraryW(const char16_t* name);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+BOOL FreeLibrary(HMODULE module);
+
+// The program's own resource module.
+HINSTANCE AfxGetResourceHandle();
+inline const char16_t* MAKEINTRESOURCEW(int number) {
+    return reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(static_cast<WORD>(number)));
+}
+HRSRC FindResourceW(HMODULE module, const char16_t* name, const char16_t* type);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+void* LockResource(HGLOBAL loaded);
+
+namespace platform {
+
+// Tests make a library unavailable, as on a system that lacks it.
+void SetLibraryAvailable(const std::u16string& name, bool available);
+
+} // namespace platform

@@ -1,0 +1,154 @@
+#include "platform/shell.h"
+
+#include "platform/gdi.h"
+#include "platform/message_loop.h"
+#include "platform/resources/resource_table.h"
+#include "platform/window_system.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+struct HCURSOR__ {
+    platform::CursorShape shape;
+};
+struct HMENU__ {
+    std::vector<platform::MenuItemRecord> items;
+};
+
+namespace {
+
+struct TrayEntry {
+    UINT callbackMessage = 0;
+};
+
+std::map<std::pair<HWND, UINT>, TrayEntry>& TrayIcons() {
+    static std::map<std::pair<HWND, UINT>, TrayEntry> icons;
+    return icons;
+}
+
+std::map<HMENU, std::unique_ptr<HMENU__>>& Menus() {
+    static std::map<HMENU, std::unique_ptr<HMENU__>> menus;
+    return menus;
+}
+
+HCURSOR__ arrowCursor{platform::CursorShape::Arrow};
+HCURSOR__ handCursor{platform::CursorShape::Hand};
+
+
+} // namespace
+
+BOOL Shell_NotifyIconW(DWORD action, NOTIFYICONDATAW* data) {
+    if (!data)
+        return FALSE;
+    platform::Display& display = platform::Windows().CurrentDisplay();
+    const std::pair<HWND, UINT> key{data->hWnd, data->uID};
+    if (action == NIM_ADD) {
+        if (TrayIcons().count(key) || !platform::Windows().IsWindow(data->hWnd))
+            return FALSE;
+        platform::TrayIconRecord record;
+        record.window = data->hWnd;
+        record.id = data->uID;
+        record.callbackMessage = data->uFlags & NIF_MESSAGE ? data->uCallbackMessage : 0;
+        if (data->uFlags & NIF_TIP)
+            record.tip = data->szTip;
+        if (data->uFlags & NIF_ICON)
+            record.iconPng = platform::IconPng(data->hIcon);
+        if (!display.AddTrayIcon(record))
+            return FALSE;
+        TrayIcons()[key] = {record.callbackMessage};
+        return TRUE;
+    }
+    if (action == NIM_DELETE) {
+        if (!TrayIcons().erase(key))
+            return FALSE;
+        return display.RemoveTrayIcon(data->hWnd, data->uID) ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
+HMENU CreatePopupMenu() {
+    auto menu = std::make_unique<HMENU__>();
+    HMENU handle = menu.get();
+    Menus().emplace(handle, std::move(menu));
+    return handle;
+}
+
+BOOL AppendMenuW(HMENU menu, UINT, UINT_PTR id, const char16_t* text) {
+    auto found = Menus().find(menu);
+    if (found == Menus().end())
+        return FALSE;
+    found->second->items.push_back({UINT(id), text ? text : u""});
+    return TRUE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+    auto found = Menus().find(menu);
+    if (found == Menus().end() || !platform::Windows().IsWindow(owner))
+        return FALSE;
+    const std::vector<platform::MenuItemRecord> items = found->second->items;
+    UINT command = platform::Windows().CurrentDisplay().TrackPopupMenu(owner, items, {x, y});
+    if (flags & TPM_RETURNCMD)
+        return BOOL(command);
+    if (command)
+        platform::PostMessageToWindow(owner, WM_COMMAND, command, 0);
+    return TRUE;
+}
+
+BOOL DestroyMenu(HMENU menu) { return Menus().erase(menu) ? TRUE : FALSE; }
+
+int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type) {
+    return platform::Windows().CurrentDisplay().MessageBox(owner, text ? text : u"", caption ? caption : u"Error",
+                                                           type);
+}
+
+BOOL GetCursorPos(POINT* point) {
+    if (!point)
+        return FALSE;
+    *point = platform::Windows().CurrentDisplay().CursorPosition();
+    return TRUE;
+}
+
+HCURSOR LoadCursorW(HINSTANCE, int id) { return id == IDC_HAND ? &handCursor : &arrowCursor; }
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    static HCURSOR current = &arrowCursor;
+    HCURSOR previous = current;
+    if (cursor) {
+        current = cursor;
+        platform::Windows().CurrentDisplay().SetCursorShape(cursor->shape);
+    }
+    return previous;
+}
+
+HICON LoadIconW(HINSTANCE, int number) {
+    // Icons from resources are shared and live as long as the process.
+    static std::map<int, HICON> loaded;
+    if (auto found = loaded.find(number); found != loaded.end())
+        return found->second;
+    auto bytes = platform::FindResourceBytes(platform::ResourceType::Icon, number);
+    HICON icon = bytes ? platform::IconFromPng(*bytes) : nullptr;
+    if (icon)
+        loaded[number] = icon;
+    return icon;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT, void* value, UINT) {
+    if (action != SPI_GETWORKAREA || !value)
+        return FALSE;
+    *static_cast<RECT*>(value) = platform::Windows().CurrentDisplay().WorkArea();
+    return TRUE;
+}
+
+namespace platform {
+
+void TrayIconEvent(HWND window, UINT id, UINT mouseMessage) {
+    auto found = TrayIcons().find({window, id});
+    if (found == TrayIcons().end() || !found->second.callbackMessage)
+        return;
+    PostMessageToWindow(window, found->second.callbackMessage, id, LPARAM(mouseMessage));
+}
+
+std::size_t LiveMenuCount() { return Menus().size(); }
+
+} // namespace platform

@@ -1,0 +1,433 @@
+#include "platform/window_system.h"
+
+#include "platform/default_procedure.h"
+#include "platform/message_loop.h"
+
+#include <glib.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Windows without a class behaviour of their own answer with the default procedure.
+class DefaultProcedure final : public WindowProcedure {
+public:
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+LRESULT DefaultProcedure::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+void Erase(std::vector<HWND>& list, HWND window) { list.erase(std::remove(list.begin(), list.end(), window), list.end()); }
+
+} // namespace
+
+WindowSystem& WindowSystem::Instance() {
+    static WindowSystem instance;
+    return instance;
+}
+
+void WindowSystem::SetDisplay(Display* newDisplay) { display = newDisplay; }
+
+Display& WindowSystem::CurrentDisplay() const { return *display; }
+
+void WindowSystem::RegisterClass(const std::string& className, ClassFactory factory) {
+    classes[className] = std::move(factory);
+}
+
+HWND WindowSystem::Create(const CreateParams& params) {
+    auto record = std::make_unique<WindowRecord>();
+    HWND handle = reinterpret_cast<HWND>(nextHandle++);
+    record->handle = handle;
+    record->className = params.className;
+    record->style = params.style & ~WS_VISIBLE;
+    record->exStyle = params.exStyle;
+    record->rect = params.rect;
+    record->text = params.text;
+    record->controlId = params.controlId;
+    if (params.style & WS_CHILD) {
+        if (!IsWindow(params.parentOrOwner))
+            return nullptr;
+        record->parent = params.parentOrOwner;
+    } else if (params.parentOrOwner) {
+        record->owner = TopLevelOf(params.parentOrOwner);
+    }
+    auto factory = classes.find(params.className);
+    record->classProcedure =
+        factory != classes.end() ? factory->second() : std::make_unique<DefaultProcedure>();
+    record->procedure = params.subclass ? params.subclass : record->classProcedure.get();
+    record->surface = MakeImageSurface(params.rect.Width(), params.rect.Height());
+
+    WindowRecord& added = *record;
+    windows.emplace(handle, std::move(record));
+    if (added.parent)
+        Find(added.parent)->children.push_back(handle);
+    else
+        topLevels.push_back(handle);
+    if (!added.parent && display)
+        display->TopLevelCreated(handle);
+
+    if (Send(handle, WM_CREATE, 0, 0) == -1) {
+        Destroy(handle);
+        return nullptr;
+    }
+    if (params.style & WS_VISIBLE && IsWindow(handle))
+        Show(handle, SW_SHOWNORMAL);
+    return IsWindow(handle) ? handle : nullptr;
+}
+
+void WindowSystem::Destroy(HWND window) {
+    if (!IsWindow(window))
+        return;
+    // Owned windows go first, as the system destroys them with their owner.
+    for (HWND owned : OwnedBy(window))
+        Destroy(owned);
+    DestroyOne(window);
+}
+
+void WindowSystem::DestroyOne(HWND window) {
+    WindowRecord* record = Find(window);
+    if (!record)
+        return;
+    if (record->Visible())
+        ApplyVisibility(*record, false);
+    Send(window, WM_DESTROY, 0, 0);
+    record = Find(window);
+    if (!record)
+        return;
+    for (HWND child : std::vector<HWND>(record->children))
+        DestroyOne(child);
+    record = Find(window);
+    if (!record)
+        return;
+    WindowDestroyed(window);
+    // The last word goes to whoever answers, so a framework object can let go of its handle.
+    record->procedure->WindowProc(window, WM_NCDESTROY, 0, 0);
+    if (record->parent) {
+        if (WindowRecord* parent = Find(record->parent)) {
+            Erase(parent->children, window);
+            Invalidate(record->parent, true);
+        }
+    } else {
+        Erase(topLevels, window);
+        Erase(presentDirty, window);
+        if (display)
+            display->TopLevelDestroyed(window);
+    }
+    if (active == window)
+        active = nullptr;
+    auto node = windows.extract(window);
+    // The record dies here; a native view it holds goes with it.
+}
+
+bool WindowSystem::IsWindow(HWND window) const { return window && windows.count(window) != 0; }
+
+WindowRecord* WindowSystem::Find(HWND window) {
+    auto found = windows.find(window);
+    return found == windows.end() ? nullptr : found->second.get();
+}
+
+const WindowRecord* WindowSystem::Find(HWND window) const {
+    auto found = windows.find(window);
+    return found == windows.end() ? nullptr : found->second.get();
+}
+
+LRESULT WindowSystem::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* record = Find(window);
+    if (!record)
+        return 0;
+    return record->procedure->WindowProc(window, message, wParam, lParam);
+}
+
+LRESULT WindowSystem::CallClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* record = Find(window);
+    if (!record)
+        return 0;
+    return record->classProcedure->WindowProc(window, message, wParam, lParam);
+}
+
+void WindowSystem::SetProcedure(HWND window, WindowProcedure* procedure) {
+    if (WindowRecord* record = Find(window))
+        record->procedure = procedure ? procedure : record->classProcedure.get();
+}
+
+std::vector<HWND> WindowSystem::OwnedBy(HWND owner) const {
+    std::vector<HWND> owned;
+    for (HWND window : topLevels)
+        if (Find(window)->owner == owner)
+            owned.push_back(window);
+    return owned;
+}
+
+void WindowSystem::ApplyVisibility(WindowRecord& record, bool visible) {
+    if (visible)
+        record.style |= WS_VISIBLE;
+    else
+        record.style &= ~WS_VISIBLE;
+    if (record.parent) {
+        Invalidate(record.parent, true);
+        if (visible)
+            Invalidate(record.handle, true);
+    } else {
+        if (visible)
+            Invalidate(record.handle, true);
+        NotifyDisplay(record);
+    }
+    if (record.native)
+        PlaceNative(record.handle);
+    for (HWND child : record.children)
+        if (WindowRecord* childRecord = Find(child); childRecord && childRecord->native)
+            PlaceNative(child);
+}
+
+bool WindowSystem::Show(HWND window, int command) {
+    WindowRecord* record = Find(window);
+    if (!record)
+        return false;
+    const bool wasVisible = record->Visible();
+    switch (command) {
+    case SW_HIDE:
+        if (wasVisible) {
+            Send(window, WM_SHOWWINDOW, FALSE, 0);
+            if ((record = Find(window)))
+                ApplyVisibility(*record, false);
+        }
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        if (!wasVisible) {
+            Send(window, WM_SHOWWINDOW, TRUE, 0);
+            if (!(record = Find(window)))
+                break;
+            ApplyVisibility(*record, true);
+        }
+        if (!record->minimized && !record->parent)
+            Minimize(*record);
+        break;
+    default: {
+        if (!wasVisible) {
+            Send(window, WM_SHOWWINDOW, TRUE, 0);
+            if (!(record = Find(window)))
+                break;
+            ApplyVisibility(*record, true);
+        }
+        const bool restores = command == SW_SHOWNORMAL || command == SW_RESTORE;
+        if (record->minimized && restores)
+            Restore(*record);
+        break;
+    }
+    }
+    return wasVisible;
+}
+
+void WindowSystem::Minimize(WindowRecord& record) {
+    record.minimized = true;
+    NotifyDisplay(record);
+    // Minimising an owner hides the windows it owns until it is restored.
+    HWND handle = record.handle;
+    for (HWND owned : OwnedBy(handle)) {
+        WindowRecord* ownedRecord = Find(owned);
+        if (ownedRecord && ownedRecord->Visible()) {
+            Send(owned, WM_SHOWWINDOW, FALSE, 1);
+            if ((ownedRecord = Find(owned))) {
+                ownedRecord->hiddenByOwnerMinimize = true;
+                ApplyVisibility(*ownedRecord, false);
+            }
+        }
+    }
+    Send(handle, WM_SIZE, SIZE_MINIMIZED, 0);
+}
+
+void WindowSystem::Restore(WindowRecord& record) {
+    record.minimized = false;
+    NotifyDisplay(record);
+    HWND handle = record.handle;
+    for (HWND owned : OwnedBy(handle)) {
+        WindowRecord* ownedRecord = Find(owned);
+        if (ownedRecord && ownedRecord->hiddenByOwnerMinimize) {
+            ownedRecord->hiddenByOwnerMinimize = false;
+            Send(owned, WM_SHOWWINDOW, TRUE, 3);
+            if ((ownedRecord = Find(owned)))
+                ApplyVisibility(*ownedRecord, true);
+        }
+    }
+    if (WindowRecord* again = Find(handle)) {
+        Invalidate(handle, true);
+        Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(again->rect.Width(), again->rect.Height()));
+    }
+}
+
+void WindowSystem::SetPosition(HWND window, HWND insertAfter, RECT rect, UINT flags) {
+    WindowRecord* record = Find(window);
+    if (!record)
+        return;
+    const RECT old = record->rect;
+    RECT updated = old;
+    if (!(flags & SWP_NOMOVE)) {
+        updated.right = rect.left + old.Width();
+        updated.bottom = rect.top + old.Height();
+        updated.left = rect.left;
+        updated.top = rect.top;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        updated.right = updated.left + std::max<LONG>(rect.Width(), 0);
+        updated.bottom = updated.top + std::max<LONG>(rect.Height(), 0);
+    }
+    if (!(flags & SWP_NOZORDER)) {
+        std::vector<HWND>& siblings = record->parent ? Find(record->parent)->children : topLevels;
+        if (insertAfter == HWND_TOP || insertAfter == nullptr) {
+            Erase(siblings, window);
+            siblings.push_back(window);
+        } else if (insertAfter != window && IsWindow(insertAfter)) {
+            Erase(siblings, window);
+            auto after = std::find(siblings.begin(), siblings.end(), insertAfter);
+            siblings.insert(after == siblings.end() ? siblings.end() : after, window);
+        }
+        if (record->parent)
+            Invalidate(record->parent, false);
+    }
+    const bool moved = updated.left != old.left || updated.top != old.top;
+    const bool sized = updated.Width() != old.Width() || updated.Height() != old.Height();
+    record->rect = updated;
+    if (sized) {
+        record->surface = MakeImageSurface(updated.Width(), updated.Height());
+        record->needsPaint = true;
+        record->needsErase = true;
+    }
+    if (moved || sized) {
+        if (record->parent)
+            Invalidate(record->parent, true);
+        else
+            NotifyDisplay(*record);
+        if (record->native)
+            PlaceNative(window);
+        if (sized)
+            Invalidate(window, true);
+    }
+    if (moved)
+        Send(window, WM_MOVE, 0, MAKELPARAM(updated.left, updated.top));
+    if (sized && IsWindow(window))
+        Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(updated.Width(), updated.Height()));
+}
+
+RECT WindowSystem::WindowRect(HWND window) const {
+    const WindowRecord* record = Find(window);
+    if (!record)
+        return {};
+    RECT rect = record->rect;
+    for (const WindowRecord* parent = Find(record->parent); parent; parent = Find(parent->parent)) {
+        rect.left += parent->rect.left;
+        rect.right += parent->rect.left;
+        rect.top += parent->rect.top;
+        rect.bottom += parent->rect.top;
+    }
+    return rect;
+}
+
+RECT WindowSystem::ClientRect(HWND window) const {
+    const WindowRecord* record = Find(window);
+    return record ? RECT{0, 0, record->rect.Width(), record->rect.Height()} : RECT{};
+}
+
+POINT WindowSystem::ClientToScreen(HWND window, POINT point) const {
+    RECT rect = WindowRect(window);
+    return {point.x + rect.left, point.y + rect.top};
+}
+
+HWND WindowSystem::TopLevelOf(HWND window) const {
+    const WindowRecord* record = Find(window);
+    while (record && record->parent)
+        record = Find(record->parent);
+    return record ? record->handle : nullptr;
+}
+
+HWND WindowSystem::ChildById(HWND parent, int id) const {
+    const WindowRecord* record = Find(parent);
+    if (!record)
+        return nullptr;
+    for (HWND child : record->children)
+        if (Find(child)->controlId == id)
+            return child;
+    return nullptr;
+}
+
+void WindowSystem::SetText(HWND window, std::u16string text) {
+    WindowRecord* record = Find(window);
+    if (!record)
+        return;
+    record->text = std::move(text);
+    if (record->parent)
+        Invalidate(window, true);
+    else
+        NotifyDisplay(*record);
+}
+
+DWORD WindowSystem::Style(HWND window, int index) const {
+    const WindowRecord* record = Find(window);
+    if (!record)
+        return 0;
+    return index == GWL_EXSTYLE ? record->exStyle : record->style;
+}
+
+void WindowSystem::SetStyle(HWND window, int index, DWORD value) {
+    WindowRecord* record = Find(window);
+    if (!record)
+        return;
+    if (index == GWL_EXSTYLE) {
+        record->exStyle = value;
+    } else {
+        // Visibility changes only through showing and hiding.
+        record->style = (value & ~WS_VISIBLE) | (record->style & WS_VISIBLE);
+    }
+    if (!record->parent)
+        NotifyDisplay(*record);
+}
+
+HWND WindowSystem::SetActive(HWND window) {
+    HWND previous = active;
+    HWND topLevel = TopLevelOf(window);
+    if (!topLevel)
+        return previous;
+    active = topLevel;
+    if (display && ReallyVisible(topLevel))
+        display->Activate(topLevel);
+    return previous;
+}
+
+bool WindowSystem::ReallyVisible(HWND window) const {
+    for (const WindowRecord* record = Find(window); record; record = Find(record->parent))
+        if (!record->Visible())
+            return false;
+    return window != nullptr;
+}
+
+void WindowSystem::NotifyDisplay(const WindowRecord& record) {
+    if (display && !record.parent)
+        display->TopLevelChanged(record.handle);
+}
+
+void WindowSystem::UserMoved(HWND window, POINT topLeft) {
+    WindowRecord* record = Find(window);
+    if (!record || (record->rect.left == topLeft.x && record->rect.top == topLeft.y))
+        return;
+    const RECT old = record->rect;
+    record->rect = {topLeft.x, topLeft.y, topLeft.x + old.Width(), topLeft.y + old.Height()};
+    Send(window, WM_MOVE, 0, MAKELPARAM(topLeft.x, topLeft.y));
+}
+
+void WindowSystem::UserMinimized(HWND window, bool minimized) {
+    WindowRecord* record = Find(window);
+    if (!record || record->minimized == minimized || !record->Visible())
+        return;
+    if (minimized)
+        Minimize(*record);
+    else
+        Restore(*record);
+}
+
+void WindowSystem::UserCloseRequest(HWND window) { PostMessageToWindow(window, WM_CLOSE, 0, 0); }
+
+} // namespace platform

@@ -1,0 +1,152 @@
+// The window model: handles, classes, owners, geometry, visibility, z-order and synchronous messages, with the
+// rules the launcher's code relies on. Displays mirror it; tests read it.
+#pragma once
+
+#include "platform/cairo_handles.h"
+#include "platform/display.h"
+#include "platform/win_types.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct HFONT__;
+using HFONT = HFONT__*;
+
+namespace platform {
+
+// Whatever answers a window's messages: a framework object, or a built-in class behaviour.
+class WindowProcedure {
+public:
+    virtual ~WindowProcedure() = default;
+    virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+struct LayeredState {
+    bool attributesSet = false;
+    COLORREF colorKey = 0;
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    CairoSurface perPixel; // set by UpdateLayeredWindow
+};
+
+struct WindowRecord {
+    HWND handle = nullptr;
+    std::string className;
+    HWND parent = nullptr; // for child windows
+    HWND owner = nullptr;  // for top-level windows
+    int controlId = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect;             // screen coordinates for top-level windows, parent client coordinates for children
+    std::u16string text;
+    bool minimized = false;
+    bool hiddenByOwnerMinimize = false;
+    std::unique_ptr<WindowProcedure> classProcedure; // the class's own behaviour
+    WindowProcedure* procedure = nullptr;            // who answers first (a subclass, else the class)
+    std::vector<HWND> children;                      // bottom to top
+    CairoSurface surface;
+    bool needsPaint = false;
+    bool needsErase = false;
+    LayeredState layered;
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
+    HFONT font = nullptr;
+    std::unique_ptr<NativeBrowser> native;
+
+    bool Visible() const { return (style & WS_VISIBLE) != 0; }
+    bool IsChild() const { return (style & WS_CHILD) != 0; }
+    SIZE Size() const { return {rect.Width(), rect.Height()}; }
+};
+
+// Creates the built-in behaviour of a window class ("Button", "Static", "#32770", ...).
+using ClassFactory = std::function<std::unique_ptr<WindowProcedure>()>;
+
+struct CreateParams {
+    std::string className;
+    std::u16string text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect;
+    HWND parentOrOwner = nullptr;
+    int controlId = 0;
+    WindowProcedure* subclass = nullptr; // answers from WM_CREATE on, before the class behaviour
+};
+
+class WindowSystem {
+public:
+    static WindowSystem& Instance();
+
+    void SetDisplay(Display* display);
+    Display& CurrentDisplay() const;
+    void RegisterClass(const std::string& className, ClassFactory factory);
+
+    HWND Create(const CreateParams& params);
+    void Destroy(HWND window);
+    bool IsWindow(HWND window) const;
+    WindowRecord* Find(HWND window);
+    const WindowRecord* Find(HWND window) const;
+
+    LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT CallClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void SetProcedure(HWND window, WindowProcedure* procedure);
+
+    bool Show(HWND window, int command);
+    void SetPosition(HWND window, HWND insertAfter, RECT rect, UINT flags);
+    RECT WindowRect(HWND window) const; // screen coordinates
+    RECT ClientRect(HWND window) const; // (0, 0, width, height)
+    POINT ClientToScreen(HWND window, POINT point) const;
+    HWND TopLevelOf(HWND window) const;
+    HWND ChildById(HWND parent, int id) const;
+    void SetText(HWND window, std::u16string text);
+    DWORD Style(HWND window, int index) const;
+    void SetStyle(HWND window, int index, DWORD value);
+    HWND SetActive(HWND window);
+    HWND Active() const { return active; }
+    std::vector<HWND> TopLevels() const { return topLevels; }
+    std::vector<HWND> OwnedBy(HWND owner) const;
+    bool ReallyVisible(HWND window) const; // the window and all its parents
+
+    // Painting: invalidated windows are painted in one pass when the loop is idle, then presented.
+    void Invalidate(HWND window, bool erase);
+    void UpdateNow(HWND window);
+    void PaintPending();
+    void MarkPresent(HWND window);
+    // The composed picture of a top-level window, as the display gets it (tests read it too).
+    CairoSurface Compose(HWND topLevel) const;
+
+    // What the display reports.
+    void UserMoved(HWND window, POINT topLeft);
+    void UserMinimized(HWND window, bool minimized);
+    void UserCloseRequest(HWND window);
+
+    // Tells a native child's view where its control is and whether it is seen.
+    void PlaceNative(HWND window);
+
+private:
+    WindowSystem() = default;
+    void DestroyOne(HWND window);
+    void ApplyVisibility(WindowRecord& record, bool visible);
+    void NotifyDisplay(const WindowRecord& record);
+    void SchedulePaint();
+    void PaintTree(HWND window);
+    void ComposeInto(cairo_t* context, const WindowRecord& record, int offsetX, int offsetY) const;
+    void PresentDirty();
+    void Minimize(WindowRecord& record);
+    void Restore(WindowRecord& record);
+
+    Display* display = nullptr;
+    std::map<std::string, ClassFactory> classes;
+    std::map<HWND, std::unique_ptr<WindowRecord>> windows;
+    std::vector<HWND> topLevels; // bottom to top
+    std::vector<HWND> presentDirty;
+    std::uintptr_t nextHandle = 0x10000;
+    HWND active = nullptr;
+    unsigned paintSource = 0;
+};
+
+inline WindowSystem& Windows() { return WindowSystem::Instance(); }
+
+} // namespace platform
