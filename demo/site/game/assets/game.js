@@ -71,7 +71,8 @@
 
     function drawBackdrop(cameraX) {
         var first = Math.floor(cameraX / stageWidth);
-        for (var index = first; index <= first + 1 && index < stageCount; ++index) {
+        var last = Math.floor((cameraX + canvas.width - 1) / stageWidth);
+        for (var index = first; index <= last && index < stageCount; ++index) {
             var image = stageImage(index);
             var left = index * stageWidth - cameraX;
             if (image.complete && image.naturalWidth) {
@@ -105,17 +106,18 @@
         drawRoad(cameraX);
         jades.forEach(function (jade) {
             if (!jade.taken && jadeImage.complete) {
-                context.drawImage(jadeImage, jade.x - cameraX - 8, laneY(jade.lane) - 20);
+                context.drawImage(jadeImage, jade.x - cameraX - 12, laneY(jade.lane) - 28, 24, 24);
             }
         });
         if (sprite.complete) {
             var frame = Math.floor(traveller.step / 8) % 2;
             var x = traveller.x - cameraX;
-            var y = laneY(traveller.lane) - 32;
+            var y = laneY(traveller.lane) - 64;
             context.save();
+            context.imageSmoothingEnabled = false;
             context.translate(x, y);
             context.scale(traveller.facing, 1);
-            context.drawImage(sprite, frame * 24, 0, 24, 32, -12, 0, 24, 32);
+            context.drawImage(sprite, frame * 24, 0, 24, 32, -24, 0, 48, 64);
             context.restore();
         }
     }
