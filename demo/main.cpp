@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -87,11 +88,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "yunzhan-demo: cannot listen on 127.0.0.1:%d\n", options->port);
         return 1;
     }
-    // The socket already listens, so a client that reads this line can connect at once.
+    std::thread serving([&server] { server.listen_after_bind(); });
+    // A stop before the accept loop runs would be lost, so the line waits until it runs.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!server.is_running()) {
+        std::fprintf(stderr, "yunzhan-demo: the server did not start\n");
+        std::_Exit(1);
+    }
     std::printf("listening on https://localhost:%d\n", port);
     std::fflush(stdout);
 
-    std::thread serving([&server] { server.listen_after_bind(); });
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.stop();
