@@ -9,7 +9,6 @@
 namespace {
 
 constexpr char className[] = "External";
-constexpr char classKey[] = "yunzhan-external-class";
 
 std::u16string Utf16FromUtf8(const char* text) {
     glong length = 0;
@@ -63,31 +62,22 @@ void ReleaseInstance(gpointer instance) {
     static_cast<IDispatch*>(instance)->Release();
 }
 
-// One class per context, registered on first use: a frame's context outlives its navigations.
-JSCClass* ExternalClass(JSCContext* context) {
-    auto* registered = static_cast<JSCClass*>(g_object_get_data(G_OBJECT(context), classKey));
-    if (!registered) {
-        registered =
-            jsc_context_register_class(context, className, nullptr, &externalVTable, ReleaseInstance);
-        g_object_set_data(G_OBJECT(context), classKey, registered);
-    }
-    return registered;
+// The getter keeps the object in a script closure, so the collector sees it: a native holder of the object
+// would keep the whole window alive through the context it refers to.
+constexpr char defineExternal[] = R"((function (external, notice) {
+    Object.defineProperty(globalThis, "external", {
+        get: function () { notice(); return external; },
+        configurable: true,
+        enumerable: true
+    });
+}))";
+
+void NoticeRead(gpointer data) {
+    (*static_cast<ExternalReadNotice*>(data))();
 }
 
-struct ExternalAccessor {
-    GObjectPtr<JSCValue> object;
-    ExternalReadNotice onRead;
-};
-
-JSCValue* GetWindowExternal(gpointer data) {
-    auto* accessor = static_cast<ExternalAccessor*>(data);
-    if (accessor->onRead)
-        accessor->onRead();
-    return JSC_VALUE(g_object_ref(accessor->object.get()));
-}
-
-void DeleteAccessor(gpointer data) {
-    delete static_cast<ExternalAccessor*>(data);
+void DeleteNotice(gpointer data) {
+    delete static_cast<ExternalReadNotice*>(data);
 }
 
 } // namespace
@@ -109,14 +99,15 @@ void DefineWindowExternal(JSCContext* context, IDispatch* dispatch, ExternalRead
     void* held = nullptr;
     if (FAILED(dispatch->QueryInterface(IID_IDispatch, &held)))
         return;
-    auto* accessor = new ExternalAccessor{
-        AdoptGObject(jsc_value_new_object(context, held, ExternalClass(context))), std::move(onRead)};
-    auto global = AdoptGObject(jsc_context_get_global_object(context));
-    // An accessor without a setter: the page reads the object but cannot replace it.
-    jsc_value_object_define_property_accessor(
-        global.get(), "external",
-        JSCValuePropertyFlags(JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_ENUMERABLE),
-        JSC_TYPE_VALUE, G_CALLBACK(GetWindowExternal), nullptr, accessor, DeleteAccessor);
+    JSCClass* externalClass =
+        jsc_context_register_class(context, className, nullptr, &externalVTable, ReleaseInstance);
+    auto external = AdoptGObject(jsc_value_new_object(context, held, externalClass));
+    auto notice = AdoptGObject(jsc_value_new_function(context, "notice", G_CALLBACK(NoticeRead),
+                                                      new ExternalReadNotice(std::move(onRead)), DeleteNotice,
+                                                      G_TYPE_NONE, 0));
+    auto define = AdoptGObject(jsc_context_evaluate(context, defineExternal, -1));
+    auto done = AdoptGObject(jsc_value_function_call(define.get(), JSC_TYPE_VALUE, external.get(),
+                                                     JSC_TYPE_VALUE, notice.get(), G_TYPE_NONE));
     // A failed definition leaves the page without the object rather than with an exception of ours.
     jsc_context_clear_exception(context);
 }

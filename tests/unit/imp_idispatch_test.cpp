@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,10 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
     LabelOf<NameCase>);
 
 TEST(ImpIDispatch, ShortNameIsNotReadPastItsTerminatingNul) {
-    // "xx", its NUL, then "y": a reader that ignored the NUL would see "xxy" and match.
+    // Exactly "x" and its NUL on the heap: the sanitizer build reports a read of three units regardless.
     CImpIDispatch external;
-    OLECHAR buffer[] = {u'x', u'x', u'\0', u'y', u'y', u'z', u'\0'};
-    LPOLESTR names[] = {buffer};
+    auto buffer = std::make_unique<OLECHAR[]>(2);
+    buffer[0] = u'x';
+    buffer[1] = u'\0';
+    LPOLESTR names[] = {buffer.get()};
     DISPID dispId = 0;
 
     EXPECT_EQ(external.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispId), DISP_E_UNKNOWNNAME);
