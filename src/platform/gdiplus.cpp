@@ -70,7 +70,7 @@ Status Image::GetLastStatus() {
     return status;
 }
 
-Graphics::Graphics(HDC target) : dc(target) {}
+Graphics::Graphics(HDC drawOn) : dc(drawOn) {}
 
 Graphics::~Graphics() = default;
 

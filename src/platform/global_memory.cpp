@@ -24,7 +24,7 @@ Block* Find(HGLOBAL handle) {
 
 class GlobalStream final : public IStream {
 public:
-    GlobalStream(HGLOBAL block, bool deleteOnRelease) : block(block), deleteOnRelease(deleteOnRelease) {}
+    GlobalStream(HGLOBAL source, bool ownsSource) : block(source), deleteOnRelease(ownsSource) {}
 
     HRESULT QueryInterface(REFIID, void** object) override {
         if (object)
