@@ -1,0 +1,22 @@
+// Finds the window manager's two layered-window functions at run time, once for the whole process.
+#pragma once
+
+#include "platform/layered.h"
+#include "platform/module.h"
+
+class UpdateLayeredTool {
+public:
+    using UpdateLayeredWindowFunction = BOOL (*)(HWND, HDC, const POINT*, const SIZE*, HDC, const POINT*,
+                                                 COLORREF, const BLENDFUNCTION*, DWORD);
+    using SetLayeredWindowAttributesFunction = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
+
+    static UpdateLayeredTool* Instance();
+    virtual ~UpdateLayeredTool();
+
+    HMODULE user32 = nullptr;
+    UpdateLayeredWindowFunction updateLayeredWindow = nullptr;
+    SetLayeredWindowAttributesFunction setLayeredWindowAttributes = nullptr;
+
+private:
+    UpdateLayeredTool() = default;
+};
