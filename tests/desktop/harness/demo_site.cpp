@@ -1,0 +1,93 @@
+#include "demo_site.h"
+
+#include "environment.h"
+#include "wait.h"
+
+#include <httplib.h>
+
+namespace desktop {
+namespace {
+
+void Configure(httplib::SSLClient& client, const std::optional<std::filesystem::path>& certificate) {
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(10, 0);
+    if (certificate) {
+        client.set_ca_cert_path(certificate->c_str());
+        client.enable_server_certificate_verification(true);
+    } else {
+        client.enable_server_certificate_verification(false);
+    }
+}
+
+HttpResult ResultOf(const httplib::Result& response) {
+    if (!response) {
+        return {0, {}, httplib::to_string(response.error())};
+    }
+    return {response->status, response->body, {}};
+}
+
+} // namespace
+
+HttpResult HttpsGet(int port, const std::string& path,
+                    const std::optional<std::filesystem::path>& certificate) {
+    httplib::SSLClient client("localhost", port);
+    Configure(client, certificate);
+    return ResultOf(client.Get(path));
+}
+
+HttpResult HttpsPost(int port, const std::string& path, const std::string& body,
+                     const std::string& contentType,
+                     const std::optional<std::filesystem::path>& certificate) {
+    httplib::SSLClient client("localhost", port);
+    Configure(client, certificate);
+    return ResultOf(client.Post(path, body, contentType));
+}
+
+std::optional<DemoSite> DemoSite::Start(const DemoSiteOptions& options, std::string& error) {
+    auto binary = options.binary ? options.binary : DemoBinary();
+    if (!binary) {
+        error = "no demo site program (YUNZHAN_DEMO_BINARY)";
+        return std::nullopt;
+    }
+    DemoSite site;
+    site.port = options.port;
+    site.trusted = options.certificate ? options.certificate : DemoCertificate();
+    ProcessSpec spec;
+    spec.argv = {binary->string(), "--port", std::to_string(options.port), "--log",
+                 (site.folder.Path() / "requests.log").string()};
+    if (options.certificate && options.key) {
+        spec.argv.insert(spec.argv.end(),
+                         {"--cert", options.certificate->string(), "--key", options.key->string()});
+    }
+    spec.argv.insert(spec.argv.end(), options.extraArguments.begin(), options.extraArguments.end());
+    spec.name = "yunzhan-demo";
+    spec.logDir = site.folder.Path();
+    site.server = Process::Start(spec, error);
+    if (!site.server) {
+        return std::nullopt;
+    }
+    Process& server = *site.server;
+    auto listening = WaitUntil(
+        [&] { return !server.IsRunning() || server.Stdout().find("listening on") != std::string::npos; },
+        options.readyTimeout, "the demo site to say \"listening on\"");
+    if (!listening || !server.IsRunning()) {
+        error = "the demo site did not start: " + server.Stdout() + server.Stderr();
+        return std::nullopt;
+    }
+    return site;
+}
+
+HttpResult DemoSite::Get(const std::string& path) const {
+    return HttpsGet(port, path, trusted);
+}
+
+HttpResult DemoSite::Post(const std::string& path, const std::string& body,
+                          const std::string& contentType) const {
+    return HttpsPost(port, path, body, contentType, trusted);
+}
+
+std::string DemoSite::Log() const {
+    return ReadFile(folder.Path() / "requests.log");
+}
+
+} // namespace desktop

@@ -1,0 +1,38 @@
+#pragma once
+
+// GoogleTest names a type None, which Xlib defines as a macro, so GoogleTest must be read first.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+
+namespace desktop {
+
+struct DisplayCloser {
+    void operator()(::Display* display) const { XCloseDisplay(display); }
+};
+using DisplayConnection = std::unique_ptr<::Display, DisplayCloser>;
+
+DisplayConnection OpenDisplay(const std::string& name);
+
+// Windows of other programs come and go while a test looks at them; a BadWindow from a query must not end
+// the test program (Xlib's default handler exits). The trap counts errors instead, for the process.
+void InstallTolerantErrorHandler();
+unsigned long XErrorCount();
+
+// Frees memory Xlib returned.
+struct XFreer {
+    void operator()(void* data) const {
+        if (data != nullptr) {
+            XFree(data);
+        }
+    }
+};
+template <typename T> using XPtr = std::unique_ptr<T, XFreer>;
+
+Atom InternAtom(::Display* display, const char* name);
+std::string AtomName(::Display* display, Atom atom);
+
+} // namespace desktop

@@ -1,0 +1,277 @@
+#include "x_session.h"
+
+#include "wait.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <unistd.h>
+
+namespace desktop {
+namespace {
+
+// Only what a player's plain desktop has: click to focus and raise, title bar drags, no key bindings (so
+// nothing competes with the launcher's hot keys), no margins, one desktop.
+constexpr const char* openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <keyboard></keyboard>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <context name="Client"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+    <context name="Close"><mousebind button="Left" action="Click"><action name="Close"/></mousebind></context>
+  </mouse>
+</openbox_config>
+)";
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+};
+
+// Xvfb writes the display number it chose, then a newline, once it accepts connections.
+std::optional<int> ReadDisplayNumber(int fd, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string text;
+    while (text.find('\n') == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return std::nullopt;
+        }
+        pollfd wait{fd, POLLIN, 0};
+        int ready = poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return std::nullopt;
+        }
+        char buffer[32];
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return std::stoi(text);
+}
+
+} // namespace
+
+std::optional<XSession> XSession::Start(const XSessionOptions& options, std::string& error) {
+    XSession session;
+    session.options = options;
+    if (session.folder.Path().empty()) {
+        error = "cannot make a temporary folder";
+        return std::nullopt;
+    }
+    auto start = std::chrono::steady_clock::now();
+    session.readyDeadline = start + options.readyTimeout;
+    if (!session.StartServer(error)) {
+        return std::nullopt;
+    }
+    // The window manager and the compositor do not depend on each other and start together; the tray
+    // starts once the window manager runs, so its dock window and strut are managed from the first.
+    if (options.windowManager && !session.StartWindowManager(error)) {
+        return std::nullopt;
+    }
+    if (options.compositor && !session.StartCompositor(error)) {
+        return std::nullopt;
+    }
+    if (!session.AwaitReady(Part::WindowManager, error) || !session.AwaitReady(Part::Compositor, error)) {
+        return std::nullopt;
+    }
+    if (options.tray && !session.StartTray(error)) {
+        return std::nullopt;
+    }
+    if (!session.AwaitReady(Part::Tray, error)) {
+        return std::nullopt;
+    }
+    session.startupTime =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return session;
+}
+
+XSession::~XSession() {
+    tray.reset();
+    compositor.reset();
+    windowManager.reset();
+    connection.reset();
+    server.reset();
+}
+
+std::optional<Process> XSession::Spawn(std::vector<std::string> argv, const std::string& name,
+                                       std::string& error) {
+    ProcessSpec spec;
+    spec.argv = std::move(argv);
+    spec.name = name;
+    spec.logDir = folder.Path();
+    spec.environment = {{"DISPLAY", displayName},
+                        {"XDG_CONFIG_HOME", (folder.Path() / "config").string()},
+                        {"XDG_CACHE_HOME", (folder.Path() / "cache").string()}};
+    auto process = Process::Start(spec, error);
+    if (!process) {
+        error = name + ": " + error;
+    }
+    return process;
+}
+
+bool XSession::StartServer(std::string& error) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = "pipe failed";
+        return false;
+    }
+    Fd readEnd{pipeFds[0]};
+    Fd writeEnd{pipeFds[1]};
+    ProcessSpec spec;
+    spec.argv = {"Xvfb",
+                 "-displayfd",
+                 std::to_string(writeEnd.fd),
+                 "-screen",
+                 "0",
+                 std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
+                     std::to_string(options.depth),
+                 "-nolisten",
+                 "tcp",
+                 "-noreset"};
+    spec.name = "Xvfb";
+    spec.logDir = folder.Path();
+    spec.inheritFds = {writeEnd.fd};
+    server = Process::Start(spec, error);
+    if (!server) {
+        error = "Xvfb: " + error;
+        return false;
+    }
+    close(writeEnd.fd);
+    writeEnd.fd = -1;
+    auto number = ReadDisplayNumber(readEnd.fd, options.readyTimeout);
+    if (!number) {
+        error = "Xvfb did not report a display: " + server->Stderr();
+        return false;
+    }
+    displayName = ":" + std::to_string(*number);
+    connection = OpenDisplay(displayName);
+    if (!connection) {
+        error = "cannot connect to " + displayName;
+        return false;
+    }
+    return true;
+}
+
+bool XSession::StartWindowManager(std::string& error) {
+    std::filesystem::path config = folder.Path() / "openbox-rc.xml";
+    std::ofstream(config) << openboxConfig;
+    windowManager = Spawn({"openbox", "--config-file", config.string()}, "openbox", error);
+    return windowManager.has_value();
+}
+
+bool XSession::StartCompositor(std::string& error) {
+    compositor = Spawn({"xcompmgr"}, "xcompmgr", error);
+    return compositor.has_value();
+}
+
+bool XSession::StartTray(std::string& error) {
+    tray = Spawn({"trayer", "--SetDockType", "true", "--SetPartialStrut", "true", "--edge", "bottom",
+                  "--height", std::to_string(options.trayHeight), "--transparent", "false"},
+                 "trayer", error);
+    return tray.has_value();
+}
+
+bool XSession::AwaitReady(Part part, std::string& error) {
+    ::Display* display = connection.get();
+    Window root = Root(display);
+    std::function<bool()> ready;
+    const char* description = "";
+    switch (part) {
+    case Part::WindowManager:
+        if (!options.windowManager) {
+            return true;
+        }
+        // openbox sets the work area right after announcing itself; tests read both.
+        ready = [&] {
+            std::vector<Window> check = WindowProperty(display, root, "_NET_SUPPORTING_WM_CHECK");
+            return !check.empty() &&
+                   WindowProperty(display, check.front(), "_NET_SUPPORTING_WM_CHECK") == check &&
+                   WorkArea(display).has_value();
+        };
+        description = "openbox to set _NET_SUPPORTING_WM_CHECK and _NET_WORKAREA";
+        break;
+    case Part::Compositor:
+        if (!options.compositor) {
+            return true;
+        }
+        ready = [&] { return SelectionOwner(display, "_NET_WM_CM_S0").has_value(); };
+        description = "xcompmgr to own _NET_WM_CM_S0";
+        break;
+    case Part::Tray:
+        if (!options.tray) {
+            return true;
+        }
+        // With a window manager the strut must have reached the work area.
+        ready = [&] {
+            auto area = WorkArea(display);
+            return TrayManager(display).has_value() &&
+                   (!options.windowManager || (area && area->height <= options.height - options.trayHeight));
+        };
+        description = "trayer to own _NET_SYSTEM_TRAY_S0 and reserve its strut";
+        break;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(readyDeadline -
+                                                                      std::chrono::steady_clock::now());
+    auto waited = WaitUntil(ready, std::max(left, std::chrono::milliseconds(0)), description);
+    if (!waited) {
+        error = waited.message();
+        std::string ended = EndedParts();
+        if (!ended.empty()) {
+            error += "; ended: " + ended;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::optional<pid_t> XSession::CompositorPid() const {
+    if (!compositor) {
+        return std::nullopt;
+    }
+    return compositor->Pid();
+}
+
+std::vector<pid_t> XSession::Pids() const {
+    std::vector<pid_t> pids;
+    for (const std::optional<Process>* part : {&server, &windowManager, &compositor, &tray}) {
+        if (*part && (*part)->Pid() > 0) {
+            pids.push_back((*part)->Pid());
+        }
+    }
+    return pids;
+}
+
+std::string XSession::EndedParts() {
+    std::string ended;
+    for (std::optional<Process>* part : {&server, &windowManager, &compositor, &tray}) {
+        if (*part && !(*part)->IsRunning()) {
+            auto status = (*part)->WaitForExit(0ms);
+            ended += (ended.empty() ? "" : ", ") + (*part)->Name() + " (exit " +
+                     std::to_string(status.value_or(-1)) + "): " + (*part)->Stderr();
+        }
+    }
+    return ended;
+}
+
+} // namespace desktop

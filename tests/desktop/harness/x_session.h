@@ -1,0 +1,74 @@
+#pragma once
+
+#include "process.h"
+#include "temp_dir.h"
+#include "x_display.h"
+#include "x_windows.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace desktop {
+
+struct XSessionOptions {
+    int width = 1280;
+    int height = 800;
+    int depth = 24;
+    bool windowManager = true; // openbox
+    bool compositor = true;    // xcompmgr, client-side mode (blends per-pixel alpha)
+    bool tray = true;          // trayer docked at the bottom, reserving a strut
+    int trayHeight = 32;
+    std::chrono::milliseconds readyTimeout = 15s;
+};
+
+// A desktop of its own for one test: Xvfb on a free display number, then openbox, xcompmgr and trayer as
+// asked, each awaited until it has announced itself. All of them end, last started first, with the session.
+class XSession {
+public:
+    static std::optional<XSession> Start(const XSessionOptions& options, std::string& error);
+
+    ~XSession();
+    XSession(XSession&&) noexcept = default;
+    XSession& operator=(XSession&&) noexcept = default;
+
+    // ":N", for DISPLAY of the programs under test.
+    const std::string& Display() const { return displayName; }
+    // A connection of the test's own, for queries, screenshots and input.
+    ::Display* Connection() const { return connection.get(); }
+    const XSessionOptions& Options() const { return options; }
+    // Folder for the session's logs and files; programs under test may put theirs here too.
+    const std::filesystem::path& Folder() const { return folder.Path(); }
+    // Time from the start of Xvfb until every part was ready.
+    std::chrono::milliseconds StartupTime() const { return startupTime; }
+
+    std::optional<pid_t> CompositorPid() const;
+    // Every process of the session, the server first.
+    std::vector<pid_t> Pids() const;
+    // The session's processes that have ended, by name, e.g. "xcompmgr (exit 1)"; empty when all run.
+    std::string EndedParts();
+
+private:
+    XSession() = default;
+    bool StartServer(std::string& error);
+    bool StartWindowManager(std::string& error);
+    bool StartCompositor(std::string& error);
+    bool StartTray(std::string& error);
+    enum class Part { WindowManager, Compositor, Tray };
+    bool AwaitReady(Part part, std::string& error);
+    std::optional<Process> Spawn(std::vector<std::string> argv, const std::string& name, std::string& error);
+
+    XSessionOptions options;
+    TempDir folder{"yunzhan-xsession"};
+    std::string displayName;
+    // Declared in start order; the destructor ends them in reverse, the server last.
+    std::optional<Process> server;
+    DisplayConnection connection;
+    std::optional<Process> windowManager;
+    std::optional<Process> compositor;
+    std::optional<Process> tray;
+    std::chrono::milliseconds startupTime{0};
+    std::chrono::steady_clock::time_point readyDeadline;
+};
+
+} // namespace desktop
