@@ -465,45 +465,44 @@ struct SessionCase {
     bool tray;
 };
 
-class SessionPartsTest : public ::testing::TestWithParam<SessionCase> {};
+TEST(XSessionTest, StartsOnlyTheAskedPartsAndEndsThemAll) {
+    const SessionCase cases[] = {
+        {"server only", false, false, false},
+        {"window manager only", true, false, false},
+        {"window manager and tray", true, false, true},
+    };
+    for (const SessionCase& parts : cases) {
+        SCOPED_TRACE(parts.name);
+        XSessionOptions options;
+        options.width = 1024;
+        options.height = 768;
+        options.windowManager = parts.windowManager;
+        options.compositor = parts.compositor;
+        options.tray = parts.tray;
+        std::string error;
+        auto session = XSession::Start(options, error);
+        ASSERT_TRUE(session) << error;
+        ::Display* display = session->Connection();
 
-TEST_P(SessionPartsTest, StartsOnlyTheAskedPartsAndEndsThemAll) {
-    const SessionCase& parts = GetParam();
-    XSessionOptions options;
-    options.width = 1024;
-    options.height = 768;
-    options.windowManager = parts.windowManager;
-    options.compositor = parts.compositor;
-    options.tray = parts.tray;
-    std::string error;
-    auto session = XSession::Start(options, error);
-    ASSERT_TRUE(session) << error;
-    ::Display* display = session->Connection();
+        EXPECT_EQ(ScreenRect(display), (Rect{0, 0, 1024, 768}));
+        EXPECT_EQ(!WindowProperty(display, Root(display), "_NET_SUPPORTING_WM_CHECK").empty(),
+                  parts.windowManager);
+        EXPECT_EQ(SelectionOwner(display, "_NET_WM_CM_S0").has_value(), parts.compositor);
+        EXPECT_EQ(TrayManager(display).has_value(), parts.tray);
+        if (parts.windowManager) {
+            EXPECT_EQ(WorkArea(display), (Rect{0, 0, 1024, parts.tray ? 768 - 32 : 768}));
+        }
 
-    EXPECT_EQ(ScreenRect(display), (Rect{0, 0, 1024, 768}));
-    EXPECT_EQ(!WindowProperty(display, Root(display), "_NET_SUPPORTING_WM_CHECK").empty(),
-              parts.windowManager);
-    EXPECT_EQ(SelectionOwner(display, "_NET_WM_CM_S0").has_value(), parts.compositor);
-    EXPECT_EQ(TrayManager(display).has_value(), parts.tray);
-    if (parts.windowManager) {
-        EXPECT_EQ(WorkArea(display), (Rect{0, 0, 1024, parts.tray ? 768 - 32 : 768}));
+        std::vector<pid_t> pids = session->Pids();
+        EXPECT_EQ(pids.size(), 1u + parts.windowManager + parts.compositor + parts.tray);
+        std::string name = session->Display();
+        session.reset();
+        for (pid_t pid : pids) {
+            EXPECT_NE(kill(pid, 0), 0) << "process " << pid << " outlived the session";
+        }
+        EXPECT_FALSE(OpenDisplay(name)) << "the server still answers on " << name;
     }
-
-    std::vector<pid_t> pids = session->Pids();
-    EXPECT_EQ(pids.size(), 1u + parts.windowManager + parts.compositor + parts.tray);
-    std::string name = session->Display();
-    session.reset();
-    for (pid_t pid : pids) {
-        EXPECT_NE(kill(pid, 0), 0) << "process " << pid << " outlived the session";
-    }
-    EXPECT_FALSE(OpenDisplay(name)) << "the server still answers on " << name;
 }
-
-INSTANTIATE_TEST_SUITE_P(Parts, SessionPartsTest,
-                         ::testing::Values(SessionCase{"ServerOnly", false, false, false},
-                                           SessionCase{"WindowManagerOnly", true, false, false},
-                                           SessionCase{"WindowManagerAndTray", true, false, true}),
-                         [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST(ProcessTest, ReportsExitStatusOutputAndEnvironment) {
     TempDir logs;
