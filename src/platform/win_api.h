@@ -4,7 +4,7 @@
 #include "platform/win_types.h"
 
 struct TRACKMOUSEEVENT {
-    DWORD cbSize = 16;
+    DWORD cbSize = sizeof(TRACKMOUSEEVENT);
     DWORD dwFlags = 0;
     HWND hwndTrack = nullptr;
     DWORD dwHoverTime = 0;

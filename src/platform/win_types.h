@@ -146,6 +146,7 @@ inline constexpr DWORD BS_OWNERDRAW = 0x000B;
 inline constexpr DWORD BS_TYPEMASK = 0x000F;
 inline constexpr DWORD BS_LEFT = 0x0100;
 inline constexpr DWORD BS_BITMAP = 0x0080;
+inline constexpr DWORD BS_NOTIFY = 0x4000;
 inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_CENTER = 0x0001;
 inline constexpr DWORD SS_BLACKFRAME = 0x0007;
@@ -183,6 +184,7 @@ inline constexpr LRESULT HTTRANSPARENT = -1;
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCLIENT = 1;
 inline constexpr LRESULT HTCAPTION = 2;
+inline constexpr LRESULT HTBORDER = 18;
 
 // Dialog results and commands.
 inline constexpr int IDOK = 1;
@@ -210,6 +212,9 @@ inline constexpr UINT MB_ICONERROR = 0x10;
 
 // Owner drawing.
 inline constexpr UINT ODS_SELECTED = 0x0001;
+inline constexpr UINT ODS_DISABLED = 0x0004;
+inline constexpr UINT ODS_FOCUS = 0x0010;
+inline constexpr UINT ODS_DEFAULT = 0x0020;
 inline constexpr UINT ODT_BUTTON = 4;
 
 // Mouse tracking.

@@ -17,6 +17,7 @@ public:
 private:
     void Paint(HWND window);
     void SetPushed(HWND window, bool value);
+    bool ReportDoubleClick(HWND window);
     bool pushed = false;
     bool tracking = false;
 };
@@ -28,6 +29,16 @@ void Button::SetPushed(HWND window, bool value) {
     Windows().Invalidate(window, true);
 }
 
+// Owner-drawn and notifying buttons report the second click of a double-click as such, not as a press.
+bool Button::ReportDoubleClick(HWND window) {
+    WindowRecord* record = Windows().Find(window);
+    if ((record->style & BS_TYPEMASK) != BS_OWNERDRAW && !(record->style & BS_NOTIFY))
+        return false;
+    if (record->parent)
+        Windows().Send(record->parent, WM_COMMAND, MAKEWPARAM(record->controlId, BN_DOUBLECLICKED), LPARAM(window));
+    return true;
+}
+
 void Button::Paint(HWND window) {
     WindowRecord* record = Windows().Find(window);
     PAINTSTRUCT paint;
@@ -37,7 +48,8 @@ void Button::Paint(HWND window) {
         DRAWITEMSTRUCT item;
         item.CtlType = ODT_BUTTON;
         item.CtlID = UINT(record->controlId);
-        item.itemState = pushed ? ODS_SELECTED : 0;
+        item.itemState = (pushed ? ODS_SELECTED : 0) | (record->style & WS_DISABLED ? ODS_DISABLED : 0) |
+                         (FocusWindow() == window ? ODS_FOCUS : 0);
         item.hwndItem = window;
         item.hDC = dc;
         item.rcItem = client;
@@ -65,8 +77,11 @@ LRESULT Button::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        if (ReportDoubleClick(window))
+            return 0;
+        [[fallthrough]];
+    case WM_LBUTTONDOWN:
         tracking = true;
         SetCaptureWindow(window);
         SetPushed(window, true);

@@ -7,6 +7,7 @@
 #include <string>
 
 inline constexpr WORD BN_CLICKED = 0;
+inline constexpr WORD BN_DOUBLECLICKED = 5;
 inline constexpr UINT BM_GETSTATE = 0x00F2;
 inline constexpr UINT BST_PUSHED = 0x0004;
 inline constexpr UINT STM_SETIMAGE = 0x0172;
