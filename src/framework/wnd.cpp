@@ -255,6 +255,11 @@ std::u16string CWnd::GetWindowText() const {
 
 CWnd* CWnd::GetDlgItem(int id) const { return afx::FromHandle(Windows().ChildById(m_hWnd, id)); }
 
+int CWnd::GetDlgCtrlID() const {
+    const platform::WindowRecord* record = Windows().Find(m_hWnd);
+    return record ? record->controlId : 0;
+}
+
 CWnd* CWnd::GetParent() const {
     const platform::WindowRecord* record = Windows().Find(m_hWnd);
     return record ? afx::FromHandle(record->parent ? record->parent : record->owner) : nullptr;

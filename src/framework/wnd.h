@@ -51,6 +51,7 @@ public:
     void SetWindowText(const std::u16string& text);
     std::u16string GetWindowText() const;
     CWnd* GetDlgItem(int id) const;
+    int GetDlgCtrlID() const;
     CWnd* GetParent() const;
     DWORD GetStyle() const;
     DWORD GetExStyle() const;
