@@ -105,7 +105,8 @@ void ResetQuit() {
 
 void RunModalLoop(const std::function<bool()>& keepRunning) {
     PostedSource();
-    while (!quitRequested && keepRunning())
+    // The condition may itself run a nested loop that ends on a quit, so the quit is checked after it too.
+    while (!quitRequested && keepRunning() && !quitRequested)
         g_main_context_iteration(nullptr, TRUE);
 }
 

@@ -32,6 +32,11 @@ std::u16string Lower(std::u16string_view name) {
     return lower;
 }
 
+std::map<std::pair<int, int>, std::vector<std::uint8_t>>& Overrides() {
+    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> overrides;
+    return overrides;
+}
+
 std::set<std::u16string>& Unavailable() {
     static std::set<std::u16string> names;
     return names;
@@ -85,7 +90,14 @@ HRSRC FindResourceW(HMODULE module, const char16_t* name, const char16_t* type) 
     const std::optional<platform::ResourceType> kind = TypeFromName(type);
     if (module != &programModule || number >= 0x10000 || !kind)
         return nullptr;
-    auto bytes = platform::FindResourceBytes(*kind, int(number));
+    std::optional<std::span<const std::uint8_t>> bytes;
+    if (auto replaced = Overrides().find({int(*kind), int(number)}); replaced != Overrides().end()) {
+        if (replaced->second.empty())
+            return nullptr;
+        bytes = std::span<const std::uint8_t>(replaced->second);
+    } else {
+        bytes = platform::FindResourceBytes(*kind, int(number));
+    }
     if (!bytes)
         return nullptr;
     // Found resources are handles for the life of the process, as the system's are.
@@ -105,6 +117,12 @@ void* LockResource(HGLOBAL loaded) {
 }
 
 namespace platform {
+
+void OverrideResource(ResourceType type, int number, std::vector<std::uint8_t> bytes) {
+    Overrides()[{int(type), number}] = std::move(bytes);
+}
+
+void RestoreResources() { Overrides().clear(); }
 
 void SetLibraryAvailable(const std::u16string& name, bool available) {
     if (available)

@@ -3,7 +3,9 @@
 
 #include "platform/win_types.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct HRSRC__;
 using HRSRC = HRSRC__*;
@@ -28,5 +30,10 @@ namespace platform {
 
 // Tests make a library unavailable, as on a system that lacks it.
 void SetLibraryAvailable(const std::u16string& name, bool available);
+
+enum class ResourceType;
+// Tests replace a resource's bytes (an empty list hides it) and put the program's own back.
+void OverrideResource(ResourceType type, int number, std::vector<std::uint8_t> bytes);
+void RestoreResources();
 
 } // namespace platform

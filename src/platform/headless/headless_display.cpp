@@ -8,8 +8,8 @@ namespace {
 
 class OwnedFakeBrowser final : public NativeBrowser {
 public:
-    OwnedFakeBrowser(std::map<HWND, FakeBrowser*>& registry, HWND control, BrowserEvents& events)
-        : registry(registry), control(control), browser(events) {
+    OwnedFakeBrowser(std::map<HWND, FakeBrowser*>& browsers, HWND owner, BrowserEvents& events)
+        : registry(browsers), control(owner), browser(events) {
         registry[control] = &browser;
     }
     ~OwnedFakeBrowser() override { registry.erase(control); }

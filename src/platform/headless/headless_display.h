@@ -15,7 +15,7 @@ namespace platform {
 
 class FakeBrowser final : public NativeBrowser {
 public:
-    explicit FakeBrowser(BrowserEvents& events) : events(events) {}
+    explicit FakeBrowser(BrowserEvents& sink) : events(sink) {}
     void Navigate(const std::u16string& url) override;
     void Reload() override { ++reloads; }
     void Place(const RECT& placed, bool shown) override {

@@ -1,0 +1,1 @@
+yunzhan_unit_test(window_model_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_model_test.cpp LIBS yunzhan_headless)
