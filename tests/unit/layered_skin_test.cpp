@@ -1,0 +1,135 @@
+#include "headless_fixture.h"
+
+#include "platform/global_memory.h"
+#include "platform/resources/resource_table.h"
+#include "platform/win_api.h"
+#include "skin/gdiplus_png.h"
+#include "skin/layered_window_skin.h"
+#include "skin/update_layered_tool.h"
+
+namespace {
+
+using platform::ResourceType;
+using platform::Windows;
+
+constexpr UINT loginArtwork = 155;
+const std::vector<std::uint8_t> notAnImage{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
+
+HWND MakePopup(RECT rect, DWORD exStyle = 0) {
+    platform::CreateParams params;
+    params.style = WS_POPUP | WS_VISIBLE;
+    params.exStyle = exStyle;
+    params.rect = rect;
+    return Windows().Create(params);
+}
+
+class LayeredSkinTest : public HeadlessTest {};
+
+TEST_F(LayeredSkinTest, AMissingResourceLoadsNothingAndReadsAsZeroByZero) {
+    CGdiPlusPngResource holder;
+    EXPECT_FALSE(holder.LoadFromResource(4242, AfxGetResourceHandle()));
+    EXPECT_EQ(holder.Width(), 0u);
+    EXPECT_EQ(holder.Height(), 0u);
+    EXPECT_EQ(holder.buffer, nullptr);
+}
+
+TEST_F(LayeredSkinTest, AFailedLoadEmptiesAHolderThatHeldAnImage) {
+    CGdiPlusPngResource holder;
+    const std::size_t blocksBefore = platform::LiveGlobalBlocks();
+    ASSERT_TRUE(holder.LoadFromResource(loginArtwork, AfxGetResourceHandle()));
+    EXPECT_EQ(holder.Width(), 980u);
+    EXPECT_EQ(holder.Height(), 668u);
+    EXPECT_EQ(platform::LiveGlobalBlocks(), blocksBefore + 1) << "the copy stays while the image lives";
+    EXPECT_FALSE(holder.LoadFromResource(4242, AfxGetResourceHandle()));
+    EXPECT_EQ(holder.image, nullptr);
+    EXPECT_EQ(holder.Width(), 0u);
+    EXPECT_EQ(platform::LiveGlobalBlocks(), blocksBefore);
+}
+
+TEST_F(LayeredSkinTest, UndecodableBytesFailTheHolderButGiveLoadPngImageAZeroSizedImage) {
+    platform::OverrideResource(ResourceType::Png, 9001, notAnImage);
+    const std::size_t blocksBefore = platform::LiveGlobalBlocks();
+    CGdiPlusPngResource holder;
+    EXPECT_FALSE(holder.LoadFromResource(9001, AfxGetResourceHandle()));
+    EXPECT_EQ(platform::LiveGlobalBlocks(), blocksBefore) << "the failed load frees its copy";
+
+    Gdiplus::Image* image = LoadPngImage(AfxGetResourceHandle(), 9001);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 0u);
+    EXPECT_EQ(image->GetHeight(), 0u);
+    delete image;
+    EXPECT_EQ(platform::LiveGlobalBlocks(), blocksBefore) << "the stream frees its block with the image";
+    EXPECT_EQ(LoadPngImage(AfxGetResourceHandle(), 4242), nullptr);
+}
+
+TEST_F(LayeredSkinTest, TheLayeredToolIsOneObjectThatFoundBothFunctions) {
+    UpdateLayeredTool* tool = UpdateLayeredTool::Instance();
+    EXPECT_EQ(tool, UpdateLayeredTool::Instance());
+    EXPECT_NE(tool->user32, nullptr);
+    EXPECT_NE(tool->updateLayeredWindow, nullptr);
+    EXPECT_NE(tool->setLayeredWindowAttributes, nullptr);
+}
+
+TEST_F(LayeredSkinTest, SetLayeredAttributesAddsExactlyTheLayeredBitOnce) {
+    struct Case {
+        DWORD before;
+        DWORD after;
+    };
+    for (const Case& c : {Case{0, WS_EX_LAYERED}, Case{WS_EX_APPWINDOW, WS_EX_APPWINDOW | WS_EX_LAYERED},
+                          Case{WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_EX_LAYERED | WS_EX_TOOLWINDOW}}) {
+        LayeredWindowSkin skin;
+        skin.window = MakePopup({0, 0, 20, 20}, c.before);
+        skin.SetLayeredAttributes(RGB(255, 255, 0), 255, LWA_COLORKEY | LWA_ALPHA);
+        EXPECT_EQ(DWORD(GetWindowLongW(skin.window, GWL_EXSTYLE)), c.after);
+        const platform::LayeredState& layered = Windows().Find(skin.window)->layered;
+        EXPECT_TRUE(layered.attributesSet);
+        EXPECT_EQ(layered.colorKey, RGB(255, 255, 0));
+        EXPECT_EQ(layered.flags, DWORD(LWA_COLORKEY | LWA_ALPHA));
+    }
+}
+
+TEST_F(LayeredSkinTest, PaintFromPngWithoutImageOrWindowChangesNothing) {
+    HWND window = MakePopup({5, 6, 25, 26});
+    LayeredWindowSkin emptyImage;
+    emptyImage.window = window;
+    emptyImage.PaintFromPng();
+    EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE), 0);
+
+    LayeredWindowSkin destroyedWindow;
+    ASSERT_TRUE(destroyedWindow.png.LoadFromResource(loginArtwork, AfxGetResourceHandle()));
+    destroyedWindow.window = MakePopup({0, 0, 10, 10});
+    DestroyWindow(destroyedWindow.window);
+    destroyedWindow.PaintFromPng();
+    LayeredWindowSkin noWindow;
+    ASSERT_TRUE(noWindow.png.LoadFromResource(loginArtwork, AfxGetResourceHandle()));
+    noWindow.PaintFromPng();
+    EXPECT_EQ(Windows().TopLevels().size(), 1u);
+    EXPECT_EQ(Windows().WindowRect(window), (RECT{5, 6, 25, 26}));
+}
+
+TEST_F(LayeredSkinTest, PaintFromPngKeepsTheCornerTakesTheImageSizeAndShowsItsAlpha) {
+    LayeredWindowSkin skin;
+    ASSERT_TRUE(skin.png.LoadFromResource(loginArtwork, AfxGetResourceHandle()));
+    skin.window = MakePopup({150, 46, 200, 100});
+    skin.PaintFromPng();
+    EXPECT_EQ(Windows().WindowRect(skin.window), (RECT{150, 46, 150 + 980, 46 + 668}));
+    EXPECT_TRUE(GetWindowLongW(skin.window, GWL_EXSTYLE) & WS_EX_LAYERED);
+
+    platform::CairoSurface shown = Windows().Compose(skin.window);
+    ASSERT_EQ(cairo_image_surface_get_width(shown.get()), 980);
+    const auto bytes = platform::FindResourceBytes(ResourceType::Png, loginArtwork);
+    ASSERT_TRUE(bytes);
+    Gdiplus::Image* image = LoadPngImage(AfxGetResourceHandle(), loginArtwork);
+    cairo_surface_t* artwork = image->Surface();
+    auto pixel = [](cairo_surface_t* surface, int x, int y) {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        return *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4);
+    };
+    EXPECT_EQ(pixel(shown.get(), 0, 0) >> 24, 0u) << "a corner outside the outline is transparent";
+    for (POINT p : {POINT{300, 200}, POINT{500, 40}, POINT{870, 100}, POINT{0, 0}})
+        EXPECT_EQ(pixel(shown.get(), p.x, p.y), pixel(artwork, p.x, p.y)) << p.x << "," << p.y;
+    delete image;
+}
+
+} // namespace
