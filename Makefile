@@ -1,0 +1,30 @@
+# Set-up commands: `make run` and `make test`; both install what is missing first.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= 2
+CONFIGURE = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYUNZHAN_TRUSTED_CERT=$(abspath $(BUILD))/demo/cert.pem
+
+.PHONY: deps build run test test-asan clean
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CONFIGURE) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@./scripts/run.sh $(BUILD)
+
+# The sanitizer build runs the unit tests; the last lines are CTest's summary of the whole suite.
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYUNZHAN_SANITIZE=ON \
+		-DYUNZHAN_TRUSTED_CERT=$(abspath $(ASAN_BUILD))/demo/cert.pem >/dev/null
+	@cmake --build $(ASAN_BUILD) -j$(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest -L unit --output-on-failure -j$(JOBS)
+
+test: build test-asan
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+clean:
+	@rm -rf $(BUILD) $(ASAN_BUILD)

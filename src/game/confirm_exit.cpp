@@ -1,0 +1,11 @@
+#include "game/confirm_exit.h"
+
+#include "game/confirm_dlg.h"
+#include "platform/win_api.h"
+
+void ConfirmExit() {
+    CConfirmDlg dialog;
+    dialog.mode = 0;
+    if (dialog.DoModal() == IDOK)
+        PostQuitMessage(exitCodeAfterConfirmedExit);
+}
