@@ -1,6 +1,7 @@
 #include "platform/message_loop.h"
 
 #include "platform/input.h"
+#include "platform/shell.h"
 #include "platform/window_system.h"
 
 #include <glib.h>
@@ -159,6 +160,7 @@ void WindowDestroyed(HWND window) {
         }
     }
     ForgetInputState(window);
+    ForgetTrayIcons(window);
 }
 
 } // namespace platform

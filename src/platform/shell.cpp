@@ -149,6 +149,17 @@ void TrayIconEvent(HWND window, UINT id, UINT mouseMessage) {
     PostMessageToWindow(window, found->second.callbackMessage, id, LPARAM(mouseMessage));
 }
 
+void ForgetTrayIcons(HWND window) {
+    for (auto it = TrayIcons().begin(); it != TrayIcons().end();) {
+        if (it->first.first == window) {
+            Windows().CurrentDisplay().RemoveTrayIcon(window, it->first.second);
+            it = TrayIcons().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 std::size_t LiveMenuCount() { return Menus().size(); }
 
 } // namespace platform
