@@ -18,6 +18,7 @@ private:
     void Paint(HWND window);
     void SetPushed(HWND window, bool value);
     bool ReportDoubleClick(HWND window);
+    void EraseOwnerDrawn(HWND window, HDC dc);
     bool pushed = false;
     bool tracking = false;
 };
@@ -35,8 +36,20 @@ bool Button::ReportDoubleClick(HWND window) {
     if ((record->style & BS_TYPEMASK) != BS_OWNERDRAW && !(record->style & BS_NOTIFY))
         return false;
     if (record->parent)
-        Windows().Send(record->parent, WM_COMMAND, MAKEWPARAM(record->controlId, BN_DOUBLECLICKED), LPARAM(window));
+        Windows().Send(record->parent, WM_COMMAND, MAKEWPARAM(record->controlId, BN_DOUBLECLICKED),
+                       LPARAM(window));
     return true;
+}
+
+// An owner-drawn button is erased with its parent's button colour; a drawn push button paints its whole face.
+void Button::EraseOwnerDrawn(HWND window, HDC dc) {
+    WindowRecord* record = Windows().Find(window);
+    if ((record->style & BS_TYPEMASK) != BS_OWNERDRAW || !record->parent)
+        return;
+    auto brush =
+        reinterpret_cast<HBRUSH>(Windows().Send(record->parent, WM_CTLCOLORBTN, WPARAM(dc), LPARAM(window)));
+    const RECT client = Windows().ClientRect(window);
+    FillRect(dc, &client, brush ? brush : FaceBrush());
 }
 
 void Button::Paint(HWND window) {
@@ -76,6 +89,7 @@ LRESULT Button::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         Paint(window);
         return 0;
     case WM_ERASEBKGND:
+        EraseOwnerDrawn(window, reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_LBUTTONDBLCLK:
         if (ReportDoubleClick(window))
@@ -88,7 +102,8 @@ LRESULT Button::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_MOUSEMOVE:
         if (tracking)
-            SetPushed(window, windows.ClientRect(window).Contains({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+            SetPushed(window,
+                      windows.ClientRect(window).Contains({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
         return 0;
     case WM_LBUTTONUP: {
         if (!tracking)
@@ -99,7 +114,8 @@ LRESULT Button::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SetPushed(window, false);
         WindowRecord* record = windows.Find(window);
         if (clicked && record && record->parent)
-            windows.Send(record->parent, WM_COMMAND, MAKEWPARAM(record->controlId, BN_CLICKED), LPARAM(window));
+            windows.Send(record->parent, WM_COMMAND, MAKEWPARAM(record->controlId, BN_CLICKED),
+                         LPARAM(window));
         return 0;
     }
     case BM_GETSTATE:
@@ -111,6 +127,8 @@ LRESULT Button::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
-std::unique_ptr<WindowProcedure> MakeButton() { return std::make_unique<Button>(); }
+std::unique_ptr<WindowProcedure> MakeButton() {
+    return std::make_unique<Button>();
+}
 
 } // namespace platform
