@@ -91,7 +91,9 @@ void CConfirmDlg::OnPaint() {
     Default();
 }
 
-void CConfirmDlg::OnClose() { Default(); }
+void CConfirmDlg::OnClose() {
+    Default();
+}
 
 HBRUSH CConfirmDlg::OnCtlColor(CDC* dc, CWnd* control, UINT) {
     const auto brush = reinterpret_cast<HBRUSH>(Default());
@@ -100,7 +102,8 @@ HBRUSH CConfirmDlg::OnCtlColor(CDC* dc, CWnd* control, UINT) {
         return brush;
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(textColor);
-    // The text is written over a copy of the dialog's own pixels, so no box of another colour shows behind it.
+    // The text is written over a copy of the dialog's own pixels, so no box of another colour shows behind
+    // it.
     RECT rect;
     control->GetWindowRect(&rect);
     ScreenToClient(&rect);

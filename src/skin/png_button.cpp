@@ -100,4 +100,6 @@ BOOL CPngButton::OnSetCursor(CWnd*, UINT, UINT) {
     return TRUE;
 }
 
-BOOL CPngButton::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CPngButton::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}

@@ -1,0 +1,129 @@
+// Shared pieces of the skin and dialog tests on the headless display: a fresh desktop per test, a loop driven
+// until a condition with a deadline, and pixels read from composed windows and from the program's images.
+#pragma once
+
+#include "framework/wnd.h"
+#include "platform/controls/controls.h"
+#include "platform/gdiplus.h"
+#include "platform/headless/headless_display.h"
+#include "platform/message_loop.h"
+#include "platform/resources/resource_table.h"
+#include "platform/window_system.h"
+
+#include <cairo.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace skintest {
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetQuit();
+        platform::Windows().SetDisplay(&display);
+        platform::RegisterBuiltInClasses();
+        platform::SetGdiplusStartupFails(false);
+        AfxInstallPreTranslate();
+    }
+    void TearDown() override {
+        for (HWND window : platform::Windows().TopLevels())
+            platform::Windows().Destroy(window);
+        platform::DispatchPending();
+        platform::SetGdiplusStartupFails(false);
+        platform::ResetQuit();
+        platform::Windows().SetDisplay(nullptr);
+    }
+
+    platform::HeadlessDisplay display;
+};
+
+// Runs the loop until the condition holds; false if the deadline passes first.
+inline bool RunUntil(const std::function<bool()>& condition,
+                     std::chrono::milliseconds deadline = std::chrono::milliseconds(3000)) {
+    bool expired = false;
+    const guint timer = g_timeout_add(
+        guint(deadline.count()),
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        &expired);
+    while (!condition() && !expired)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!expired)
+        g_source_remove(timer);
+    return condition();
+}
+
+// Runs what is ready, then a paint pass.
+inline void Settle() {
+    platform::DispatchPending();
+    platform::Windows().PaintPending();
+}
+
+// A pixel as 0xAARRGGBB, straight from the surface (premultiplied; opaque pixels are plain colours).
+inline std::uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::uint32_t pixel;
+    std::memcpy(&pixel, data + y * stride + x * 4, 4);
+    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24)
+        pixel |= 0xFF000000u;
+    return pixel;
+}
+
+inline int Channel(std::uint32_t pixel, int shift) {
+    return int((pixel >> shift) & 0xFF);
+}
+
+// An embedded PNG decoded on its own, without the image library under test.
+inline platform::CairoSurface DecodePngResource(int number) {
+    auto bytes = platform::FindResourceBytes(platform::ResourceType::Png, number);
+    if (!bytes)
+        return nullptr;
+    struct Reader {
+        std::span<const std::uint8_t> bytes;
+        std::size_t offset = 0;
+    } reader{*bytes};
+    platform::CairoSurface surface(cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto* state = static_cast<Reader*>(closure);
+            if (state->bytes.size() - state->offset < length)
+                return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, state->bytes.data() + state->offset, length);
+            state->offset += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &reader));
+    return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS ? std::move(surface) : nullptr;
+}
+
+// Which slice of a strip the composed picture shows at a place, or -1 if none matches pixel for pixel.
+inline int ShownSlice(cairo_surface_t* composed, POINT at, cairo_surface_t* strip, int sliceHeight) {
+    const int width = cairo_image_surface_get_width(strip);
+    for (int slice = 0; slice < 4; ++slice) {
+        bool same = true;
+        for (int y = 0; y < sliceHeight && same; ++y)
+            for (int x = 0; x < width && same; ++x)
+                same = PixelAt(composed, at.x + x, at.y + y) == PixelAt(strip, x, slice * sliceHeight + y);
+        if (same)
+            return slice;
+    }
+    return -1;
+}
+
+// Saves a picture for a person to look at when YUNZHAN_SCREENSHOTS names a folder.
+inline void SaveForViewing(cairo_surface_t* surface, const std::string& name) {
+    if (const char* folder = std::getenv("YUNZHAN_SCREENSHOTS"))
+        cairo_surface_write_to_png(surface, (std::string(folder) + "/" + name + ".png").c_str());
+}
+
+} // namespace skintest
