@@ -197,6 +197,11 @@ inline constexpr UINT VK_F5 = 0x74;
 inline constexpr UINT VK_F10 = 0x79;
 inline constexpr UINT VK_F11 = 0x7A;
 
+// Hot-key modifiers.
+inline constexpr UINT MOD_ALT = 0x1;
+inline constexpr UINT MOD_CONTROL = 0x2;
+inline constexpr UINT MOD_SHIFT = 0x4;
+
 // Icons.
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
