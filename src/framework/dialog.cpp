@@ -143,12 +143,7 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
     for (const platform::DialogControlTemplate& control : form->controls) {
         const RECT rect = toPixels(control.x, control.y, control.cx, control.cy);
         if (control.className == platform::browserClass) {
-            COccManager* manager = AfxGetOccManager();
-            if (!manager)
-                continue;
-            std::unique_ptr<COleControlSite> site(manager->CreateSite(controlContainer.get()));
-            if (site && site->CreateControl(control, rect))
-                controlContainer->sites.push_back(std::move(site));
+            CreateControl(control, rect);
             continue;
         }
         platform::CreateParams child;
@@ -178,4 +173,17 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
     if (form->style & WS_VISIBLE && Windows().IsWindow(window) && !Windows().Find(window)->Visible())
         ::ShowWindow(window, SW_SHOWNORMAL);
     return Windows().IsWindow(window) ? TRUE : FALSE;
+}
+
+BOOL CDialog::CreateControl(const platform::DialogControlTemplate& control, const RECT& rect) {
+    COccManager* manager = AfxGetOccManager();
+    if (!manager || !m_hWnd)
+        return FALSE;
+    if (!controlContainer)
+        controlContainer = std::make_unique<COleControlContainer>(this);
+    std::unique_ptr<COleControlSite> site(manager->CreateSite(controlContainer.get()));
+    if (!site || !site->CreateControl(control, rect))
+        return FALSE;
+    controlContainer->sites.push_back(std::move(site));
+    return TRUE;
 }

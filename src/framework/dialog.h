@@ -36,6 +36,9 @@ public:
 
     UINT m_nIDHelp = 0;
 
+    // Creates an ActiveX-style control in this dialog through the installed container manager's site.
+    BOOL CreateControl(const platform::DialogControlTemplate& control, const RECT& rect);
+
 protected:
     UINT templateId;
     CWnd* parentWindow;

@@ -77,6 +77,39 @@ void COleControlSite::NavigateComplete(const std::u16string& url) { Fire(DISPID_
 
 void COleControlSite::DocumentComplete(const std::u16string& url) { Fire(DISPID_DOCUMENTCOMPLETE, url, nullptr); }
 
+namespace {
+
+// The site's document handler, if its interface map has one; the caller releases it.
+IDocHostUIHandler* DocHostHandler(COleControlSite& site) {
+    void* handler = nullptr;
+    if (site.ExternalQueryInterface(IID_IDocHostUIHandler, &handler) != S_OK)
+        return nullptr;
+    return static_cast<IDocHostUIHandler*>(handler);
+}
+
+} // namespace
+
+bool COleControlSite::ContextMenuRequested() {
+    IDocHostUIHandler* docHost = DocHostHandler(*this);
+    if (!docHost)
+        return false;
+    POINT at{};
+    const bool claimed = docHost->ShowContextMenu(0, &at, nullptr, nullptr) == S_OK;
+    docHost->Release();
+    return claimed;
+}
+
+DWORD COleControlSite::HostFlags() {
+    IDocHostUIHandler* docHost = DocHostHandler(*this);
+    if (!docHost)
+        return 0;
+    DOCHOSTUIINFO info;
+    info.cbSize = sizeof(info);
+    const bool answered = docHost->GetHostInfo(&info) == S_OK;
+    docHost->Release();
+    return answered ? info.dwFlags : 0;
+}
+
 void COleControlSite::ExternalRequested() {
     // The page asks its client site for the host's document handler, then for the external object.
     void* handler = nullptr;

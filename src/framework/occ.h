@@ -38,6 +38,8 @@ public:
     void NavigateComplete(const std::u16string& url) override;
     void DocumentComplete(const std::u16string& url) override;
     void ExternalRequested() override;
+    bool ContextMenuRequested() override;
+    DWORD HostFlags() override;
 
     COleControlContainer* m_pCtrlCont;
     HWND m_hWnd = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/cairo_handles.h"
 #include "platform/win_types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,18 @@ public:
     virtual void DocumentComplete(const std::u16string& url) = 0;
     // A page read window.external: the host hands out its external object once more.
     virtual void ExternalRequested() = 0;
+    // The user asked for a context menu; true when the host claims it (then the view shows none).
+    virtual bool ContextMenuRequested() = 0;
+    // How the host wants the view dressed: DOCHOSTUIFLAG_* bits (0x4 no border, 0x8 no scroll bars). Asked
+    // when the host's site is attached; the answer reaches the view through NativeBrowser::SetHostFlags.
+    virtual DWORD HostFlags() = 0;
+};
+
+// One origin's data in the web engine's store: the URL cache of this desktop.
+struct WebDataRecord {
+    std::string origin;        // e.g. "localhost"
+    bool cookies = false;      // the record holds cookies
+    bool otherData = false;    // the record holds caches or other stored data
 };
 
 // A real web view hosted as a native child at a control's rectangle.
@@ -53,6 +66,8 @@ public:
     // Rectangle in the top-level window's client coordinates, and whether it is seen.
     virtual void Place(const RECT& rect, bool visible) = 0;
     virtual void Focus() = 0;
+    // DOCHOSTUIFLAG_* bits from the host (see BrowserEvents::HostFlags).
+    virtual void SetHostFlags(DWORD flags) = 0;
 };
 
 class Display {
@@ -85,6 +100,11 @@ public:
     virtual int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) = 0;
 
     virtual std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) = 0;
+
+    // The web engine's stored data. Both answer later, on the user-interface thread, through `done`.
+    virtual void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) = 0;
+    // Removes the record's cookies (cookies true) or everything else it holds (cookies false).
+    virtual void RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) = 0;
 
     // Tool tips: a tip text shown near the pointer, or none.
     virtual void ShowToolTip(HWND tool, const std::u16string& text, POINT screenPoint) = 0;

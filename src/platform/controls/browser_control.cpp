@@ -44,6 +44,8 @@ public:
         if (sink)
             sink->ExternalRequested();
     }
+    bool ContextMenuRequested() override { return sink && sink->ContextMenuRequested(); }
+    DWORD HostFlags() override { return sink ? sink->HostFlags() : 0; }
 
     BrowserEvents* sink = nullptr;
 };
@@ -52,11 +54,14 @@ public:
 
 std::unique_ptr<WindowProcedure> MakeBrowserControl() { return std::make_unique<BrowserControl>(); }
 
-void SetBrowserEventSink(HWND control, BrowserEvents* sink) {
-    WindowRecord* record = Windows().Find(control);
+void SetBrowserEventSink(HWND window, BrowserEvents* sink) {
+    WindowRecord* record = Windows().Find(window);
     if (!record || record->className != browserClass)
         return;
-    static_cast<BrowserControl&>(*record->classProcedure).sink = sink;
+    auto& control = static_cast<BrowserControl&>(*record->classProcedure);
+    control.sink = sink;
+    if (sink && record->native)
+        record->native->SetHostFlags(sink->HostFlags());
 }
 
 NativeBrowser* BrowserOf(HWND control) {

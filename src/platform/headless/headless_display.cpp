@@ -17,6 +17,7 @@ public:
     void Reload() override { browser.Reload(); }
     void Place(const RECT& rect, bool visible) override { browser.Place(rect, visible); }
     void Focus() override {}
+    void SetHostFlags(DWORD flags) override { browser.SetHostFlags(flags); }
 
 private:
     std::map<HWND, FakeBrowser*>& registry;
@@ -97,6 +98,19 @@ std::unique_ptr<NativeBrowser> HeadlessDisplay::CreateBrowser(HWND control, Brow
 FakeBrowser* HeadlessDisplay::BrowserFor(HWND control) const {
     auto found = browsers.find(control);
     return found == browsers.end() ? nullptr : found->second;
+}
+
+void HeadlessDisplay::RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) {
+    webDataRemovals.emplace_back(origin, cookies);
+    for (auto record = webData.begin(); record != webData.end(); ++record) {
+        if (record->origin != origin)
+            continue;
+        (cookies ? record->cookies : record->otherData) = false;
+        if (!record->cookies && !record->otherData)
+            webData.erase(record);
+        break;
+    }
+    done();
 }
 
 } // namespace platform

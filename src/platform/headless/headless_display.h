@@ -23,6 +23,7 @@ public:
         visible = shown;
     }
     void Focus() override {}
+    void SetHostFlags(DWORD flags) override { hostFlags = flags; }
 
     // A page (or one of its frames) asks to go to an address; true when the host cancelled it.
     bool PageNavigates(const std::u16string& url, bool mainFrame = true);
@@ -32,6 +33,7 @@ public:
     std::vector<std::u16string> navigations; // what was loaded, in order
     std::u16string current;
     int reloads = 0;
+    DWORD hostFlags = 0;
     RECT rect;
     bool visible = false;
 };
@@ -60,6 +62,8 @@ public:
     std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) override;
     void ShowToolTip(HWND tool, const std::u16string& text, POINT) override { toolTip = {tool, text}; }
     void HideToolTip() override { toolTip = {}; }
+    void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) override { done(webData); }
+    void RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) override;
 
     FakeBrowser* BrowserFor(HWND control) const;
 
@@ -99,6 +103,9 @@ public:
     std::map<HWND, CairoSurface> presented;
     std::set<HWND> topLevels;
     ShownToolTip toolTip;
+    // The web engine's store as a test sets it; removals take the chosen kind away.
+    std::vector<WebDataRecord> webData;
+    std::vector<std::pair<std::string, bool>> webDataRemovals;
     int changes = 0;
 
 private:

@@ -1,0 +1,21 @@
+// The browser control's automation: its methods called by dispatch number, as a wrapper calls them.
+#pragma once
+
+#include "platform/com/variant.h"
+
+#include <array>
+#include <string>
+
+namespace platform {
+
+struct BrowserCall {
+    DISPID dispid = 0;
+    const std::u16string* url = nullptr;     // Navigate's address
+    std::array<VARIANT*, 4> arguments{};     // Navigate's Flags, TargetFrameName, PostData, Headers
+};
+
+// Navigate (0x68) loads the address in the control's own frame; Refresh (-550) reloads. Other numbers are
+// DISP_E_MEMBERNOTFOUND; a window that is not a browser control is E_HANDLE.
+HRESULT InvokeBrowser(HWND control, const BrowserCall& call);
+
+} // namespace platform
