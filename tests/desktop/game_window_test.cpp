@@ -1,0 +1,158 @@
+// The game window on a real desktop: the hand-off from the login page, its title bar, and its window modes.
+#include "launcher_fixture.h"
+
+namespace desktop {
+namespace {
+
+class GameWindowTest : public LauncherTest {
+protected:
+    // Signs in and returns the game window.
+    Window OpenGame() {
+        const pid_t pid = Launcher().Pid();
+        EXPECT_TRUE(WaitForLoginScreen(pid));
+        EXPECT_TRUE(SignIn(pid, "traveller"));
+        std::optional<Window> game = GameWindow(pid);
+        return game ? *game : 0;
+    }
+    Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
+    ::testing::AssertionResult WaitForGeometry(Window window, const Rect& expected, const char* what) {
+        return WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
+    }
+    // At the screen's origin with the work area's size.
+    Rect Maximised() const {
+        const Rect area = *WorkArea(X());
+        return {0, 0, area.width, area.height};
+    }
+    Rect Normal() const {
+        const Rect area = *WorkArea(X());
+        return {area.x + (area.width - 1000) / 2, area.y + (area.height - 700) / 2, 1000, 700};
+    }
+    Rect FullScreen() const { return {0, 0, DisplayWidth(X(), 0), DisplayHeight(X(), 0)}; }
+};
+
+TEST_F(GameWindowTest, SigningInOpensTheGameMaximisedSignedInActiveAndOnTheTaskbar) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    const Rect area = *WorkArea(X());
+    EXPECT_EQ(Geometry(game), (Rect{0, 0, area.width, area.height}));
+    EXPECT_EQ(WindowName(X(), game), gameName);
+    EXPECT_FALSE(HasNetWmState(X(), game, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_FALSE(LoginWindow(Launcher().Pid()));
+    EXPECT_FALSE(LoginPanel(Launcher().Pid()));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));
+
+    // The login page's catch went to the game window, signed in: its request carried the session cookie.
+    std::vector<std::string> games = RequestRecords("/game/");
+    ASSERT_FALSE(games.empty());
+    EXPECT_NE(games.back().find("\"session\":\"valid\""), std::string::npos) << games.back();
+    EXPECT_NE(games.back().find("client=1"), std::string::npos);
+
+    // The title bar as laid out for the work area's width: each button's normal slice where it belongs.
+    struct Shown {
+        TitleButton button;
+        const char* strip;
+    };
+    const Shown shown[] = {
+        {closeButton, "res/png/166.png"},        {restoreButton, "res/png/189.png"},
+        {minimizeButton, "res/png/169.png"},     {fullScreenButton, "res/png/167.png"},
+        {bossKeyButton, "res/png/164.png"},      {cleanCacheButton, "res/png/1000.png"},
+        {refreshButton, "res/png/170.png"},      {changeServerButton, "res/png/171.png"},
+    };
+    input->MoveMouse(area.width / 2, area.height / 2);
+    std::optional<Image> screen;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            screen = recorder->Take("game maximised");
+            if (!screen)
+                return false;
+            for (const Shown& item : shown) {
+                std::optional<Image> strip = Image::LoadPng(SourceFile(item.strip));
+                const Point at{area.width - item.button.fromRight + item.button.width / 2, 20};
+                if (!strip || !Near(screen->PixelAtRoot(at), strip->PixelAt(item.button.width / 2, 20), 6))
+                    return false;
+            }
+            return true;
+        },
+        10s, "every title-bar button's normal slice at its place"));
+}
+
+TEST_F(GameWindowTest, TheTitleBarButtonsAndHotKeysWalkTheModes) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    const int width = Maximised().width;
+    auto click = [&](TitleButton button, int barWidth) {
+        input->Click(TitleButtonCentre(Geometry(game), barWidth, button));
+    };
+
+    click(restoreButton, width);
+    ASSERT_TRUE(WaitForGeometry(game, Normal(), "normal mode, centred"));
+    click(restoreButton, 1000); // the maximise button in the same place
+    ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised again"));
+
+    // A double-click on the free strip between the title image and the buttons toggles too.
+    input->DoubleClick({Geometry(game).x + 300, Geometry(game).y + 12});
+    ASSERT_TRUE(WaitForGeometry(game, Normal(), "double-click to normal"));
+
+    // F11 from normal goes full screen, and F11 again goes to maximised, not back to normal.
+    input->KeyTap(XK_F11);
+    ASSERT_TRUE(WaitForGeometry(game, FullScreen(), "full screen"));
+    input->KeyTap(XK_F11);
+    ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised after full screen"));
+
+    click(fullScreenButton, width);
+    ASSERT_TRUE(WaitForGeometry(game, FullScreen(), "full screen by its button"));
+    input->KeyTap(XK_F11);
+    ASSERT_TRUE(WaitForGeometry(game, Maximised(), "out of full screen"));
+
+    // The boss key hides and shows with the mode kept; F11 while hidden does nothing.
+    click(bossKeyButton, width);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by the boss key"));
+    input->KeyTap(XK_F11);
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10"));
+    EXPECT_TRUE(WaitForGeometry(game, Maximised(), "still maximised, F11 ignored while hidden"));
+    recorder->Take("after boss key");
+}
+
+TEST_F(GameWindowTest, MinimiseAndRestoreFromTheTaskbarReappliesTheModesGeometry) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    input->Click(TitleButtonCentre(Geometry(game), Maximised().width, restoreButton));
+    ASSERT_TRUE(WaitForGeometry(game, Normal(), "normal mode"));
+
+    // Dragged away by its title strip, in normal mode the window follows the mouse.
+    const Point from{Geometry(game).x + 300, Geometry(game).y + 12};
+    input->Drag(from, {from.x - 80, from.y + 50}, {.steps = 10});
+    ASSERT_TRUE(WaitUntil([&] { return Geometry(game).x == Normal().x - 80; }, 5s, "dragged"));
+
+    input->Click(TitleButtonCentre(Geometry(game), 1000, minimizeButton));
+    ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == IconicState; }, 5s, "minimised"));
+    RequestActivate(game);
+    ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == NormalState && Viewable(X(), game); }, 5s,
+                          "restored from the taskbar"));
+    EXPECT_TRUE(WaitForGeometry(game, Normal(), "centred again by its mode"));
+}
+
+TEST_F(GameWindowTest, F10HidesAndShowsTheGameWhileAnotherClientHasTheFocusAlsoWithNumLock) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    // Another application's window takes the focus.
+    Window other = XCreateSimpleWindow(X(), Root(X()), 100, 100, 200, 150, 0, 0, 0xFFFFFF);
+    XMapRaised(X(), other);
+    XSync(X(), False);
+    ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), other); }, 5s, "the other window"));
+    XSetInputFocus(X(), other, RevertToParent, CurrentTime);
+    XSync(X(), False);
+
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10 from elsewhere"));
+    input->KeyTap(XK_Num_Lock);
+    input->KeyTap(XK_F10);
+    EXPECT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10 with Num Lock on"));
+    input->KeyTap(XK_Num_Lock);
+    XDestroyWindow(X(), other);
+    XSync(X(), False);
+}
+
+} // namespace
+} // namespace desktop

@@ -1,0 +1,139 @@
+// The whole journey on a real desktop: the tray icon and its menu, leaving the game, changing server, the
+// cache cleaner, and staying signed in across restarts.
+#include "launcher_fixture.h"
+
+namespace desktop {
+namespace {
+
+class JourneyTest : public LauncherTest {
+protected:
+    Window OpenGame() {
+        const pid_t pid = Launcher().Pid();
+        EXPECT_TRUE(WaitForLoginScreen(pid));
+        EXPECT_TRUE(SignIn(pid, "traveller"));
+        std::optional<Window> game = GameWindow(pid);
+        return game ? *game : 0;
+    }
+    std::optional<Point> TrayIcon() const {
+        std::vector<Window> icons = TrayIcons(X());
+        if (icons.empty())
+            return std::nullopt;
+        std::optional<Rect> rect = RootGeometry(X(), icons.front());
+        return rect ? std::optional<Point>(rect->Center()) : std::nullopt;
+    }
+    // Right-clicks the tray icon and waits for its menu.
+    std::optional<Rect> OpenTrayMenu() {
+        std::optional<Point> icon = TrayIcon();
+        if (!icon)
+            return std::nullopt;
+        input->Click(*icon, Button3);
+        std::optional<Rect> menu;
+        WaitUntil([&] { return (menu = PopupMenu()).has_value(); }, 5s, "the tray menu");
+        return menu;
+    }
+    ::testing::AssertionResult WaitForQuestion() {
+        return WaitUntil([&] { return ConfirmWindow(Launcher().Pid()).has_value(); }, 5s, "the question");
+    }
+    Rect Question() { return *RootGeometry(X(), *ConfirmWindow(Launcher().Pid())); }
+};
+
+TEST_F(JourneyTest, TheTrayIconTogglesTheGameAndItsMenuLeavesWithStatus16OnlyWhenConfirmed) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return TrayIcon().has_value(); }, 5s, "the tray icon"));
+
+    input->DoubleClick(*TrayIcon());
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by a double-click"));
+    input->DoubleClick(*TrayIcon());
+    ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by a double-click"));
+
+    // Many menus opened and dismissed leave none behind.
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(OpenTrayMenu()) << round;
+        input->KeyTap(XK_Escape);
+        ASSERT_TRUE(WaitUntil([&] { return !PopupMenu(); }, 5s, "the menu gone"));
+    }
+
+    std::optional<Rect> menu = OpenTrayMenu();
+    ASSERT_TRUE(menu);
+    recorder->Take("tray menu");
+    input->Click(menu->Center());
+    ASSERT_TRUE(WaitForQuestion());
+    recorder->Take("exit question");
+    input->Click(ConfirmCancel(Question()));
+    ASSERT_TRUE(WaitUntil([&] { return !ConfirmWindow(Launcher().Pid()); }, 5s, "the question answered"));
+    EXPECT_TRUE(Launcher().IsRunning());
+    EXPECT_TRUE(Viewable(X(), game));
+    EXPECT_TRUE(TrayIcon());
+
+    menu = OpenTrayMenu();
+    ASSERT_TRUE(menu);
+    input->Click(menu->Center());
+    ASSERT_TRUE(WaitForQuestion());
+    input->Click(ConfirmOk(Question()));
+    std::optional<int> status = Launcher().WaitForExit(10s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 16);
+}
+
+TEST_F(JourneyTest, ChangingServerGoesBackToTheReloadedLoginPageAndTakesTheTrayIconAway) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    const int width = WorkArea(X())->width;
+    const int loginPages = RequestsFor("/hsr/index.php");
+
+    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, changeServerButton));
+    ASSERT_TRUE(WaitForQuestion());
+    input->Click(ConfirmCancel(Question()));
+    ASSERT_TRUE(WaitUntil([&] { return !ConfirmWindow(Launcher().Pid()); }, 5s, "cancelled"));
+    EXPECT_TRUE(Viewable(X(), game));
+
+    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, changeServerButton));
+    ASSERT_TRUE(WaitForQuestion());
+    input->Click(ConfirmOk(Question()));
+    ASSERT_TRUE(WaitUntil([&] { return LoginWindow(Launcher().Pid()) && !GameWindow(Launcher().Pid()); }, 10s,
+                          "the login screen instead of the game"));
+    EXPECT_TRUE(WaitUntil([&] { return RequestsFor("/hsr/index.php") > loginPages; }, 10s, "the page reloaded"));
+    EXPECT_TRUE(WaitUntil([&] { return !TrayIcon(); }, 5s, "the tray icon gone"));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == LoginWindow(Launcher().Pid()); }, 5s,
+                          "the login window active"));
+
+    // The F10 key is free again once the game window has gone.
+    input->KeyTap(XK_F10);
+    EXPECT_TRUE(LoginWindow(Launcher().Pid()));
+}
+
+TEST_F(JourneyTest, ThePlayerStaysSignedInAcrossARestartUntilTheCacheIsCleaned) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    const int width = WorkArea(X())->width;
+
+    // Leave by the close button and come back: the login page knows the player.
+    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, closeButton));
+    ASSERT_TRUE(WaitForQuestion());
+    input->Click(ConfirmOk(Question()));
+    ASSERT_EQ(Launcher().WaitForExit(10s), 16);
+    site->Post("/probe/reset", "");
+    std::string error;
+    Process* second = Launch("yunzhan-again", error);
+    ASSERT_TRUE(second) << error;
+    ASSERT_TRUE(WaitForLoginScreen(second->Pid()));
+    std::vector<std::string> pages = RequestRecords("/hsr/index.php");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_NE(pages.front().find("\"session\":\"valid\""), std::string::npos) << pages.front();
+
+    // Sign in again, clean: the veil comes and goes, and the game page asks again without a cookie.
+    ASSERT_TRUE(SignIn(second->Pid(), "traveller"));
+    Window again = *GameWindow(second->Pid());
+    input->Click(TitleButtonCentre(*RootGeometry(X(), again), width, cleanCacheButton));
+    ASSERT_TRUE(WaitUntil([&] { return !CleanerVeil(second->Pid()); }, 20s, "the cleaner done"));
+    site->Post("/probe/reset", "");
+    input->Click(TitleButtonCentre(*RootGeometry(X(), again), width, refreshButton));
+    ASSERT_TRUE(WaitUntil([&] { return !RequestRecords("/game/").empty(); }, 10s, "the game page reloaded"));
+    EXPECT_NE(RequestRecords("/game/").front().find("\"cookie\":false"), std::string::npos)
+        << RequestRecords("/game/").front();
+    second->Terminate(3s);
+}
+
+} // namespace
+} // namespace desktop

@@ -1,0 +1,213 @@
+#include "launcher_desktop.h"
+
+namespace desktop {
+
+namespace {
+
+Atom Intern(::Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+bool IsLoginSized(const Rect& rect) { return rect.width == 980 && rect.height == 668; }
+
+} // namespace
+
+bool LauncherDesktop::Start(std::string& error) {
+    site = DemoSite::Start({}, error);
+    if (!site)
+        return false;
+    session = XSession::Start({}, error);
+    if (!session)
+        return false;
+    recorder.emplace(session->Connection());
+    input.emplace(session->Connection());
+    return Launch("yunzhan", error) != nullptr;
+}
+
+void LauncherDesktop::Stop() {
+    for (auto& launched : launchers)
+        launched->Terminate(3s);
+    launchers.clear();
+    recorder.reset();
+}
+
+Process* LauncherDesktop::Launch(const std::string& name, std::string& error) {
+    std::optional<std::filesystem::path> binary = YunzhanBinary();
+    if (!binary) {
+        error = "YUNZHAN_BINARY does not name the launcher";
+        return nullptr;
+    }
+    std::optional<Process> started = Process::Start(
+        {.argv = {binary->string()},
+         .environment = {{"DISPLAY", session->Display()},
+                         {"XDG_DATA_HOME", (home.Path() / "data").string()},
+                         {"XDG_CACHE_HOME", (home.Path() / "cache").string()},
+                         {"XDG_CONFIG_HOME", (home.Path() / "config").string()}},
+         .logDir = session->Folder(),
+         .name = name},
+        error);
+    if (!started)
+        return nullptr;
+    launchers.push_back(std::make_unique<Process>(std::move(*started)));
+    return launchers.back().get();
+}
+
+std::vector<Window> LauncherDesktop::ViewableWindows(pid_t pid) const {
+    std::vector<Window> windows;
+    for (Window window : ClientsOfPid(X(), pid))
+        if (Viewable(X(), window))
+            windows.push_back(window);
+    return windows;
+}
+
+std::optional<Window> LauncherDesktop::LoginWindow(pid_t pid) const {
+    for (Window window : ViewableWindows(pid)) {
+        std::optional<Rect> rect = RootGeometry(X(), window);
+        if (rect && IsLoginSized(*rect) && WindowName(X(), window) == gameName &&
+            !HasNetWmState(X(), window, "_NET_WM_STATE_SKIP_TASKBAR"))
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<Window> LauncherDesktop::LoginPanel(pid_t pid) const {
+    for (Window window : ViewableWindows(pid)) {
+        std::optional<Rect> rect = RootGeometry(X(), window);
+        if (rect && IsLoginSized(*rect) && HasNetWmState(X(), window, "_NET_WM_STATE_SKIP_TASKBAR"))
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<Window> LauncherDesktop::GameWindow(pid_t pid) const {
+    for (Window window : ViewableWindows(pid)) {
+        std::optional<Rect> rect = RootGeometry(X(), window);
+        if (rect && WindowName(X(), window) == gameName && !IsLoginSized(*rect))
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<Window> LauncherDesktop::ConfirmWindow(pid_t pid) const {
+    for (Window window : ViewableWindows(pid)) {
+        std::optional<Rect> rect = RootGeometry(X(), window);
+        if (rect && rect->width == 256 && rect->height == 110)
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
+    std::optional<Rect> area = WorkArea(X());
+    if (!area)
+        return std::nullopt;
+    for (Window window : ViewableWindows(pid)) {
+        std::optional<Rect> rect = RootGeometry(X(), window);
+        if (rect && rect->x == 0 && rect->y == 0 && rect->width == area->width && rect->height == area->height &&
+            WindowName(X(), window) != gameName)
+            return window;
+    }
+    return std::nullopt;
+}
+
+::testing::AssertionResult LauncherDesktop::WaitForLoginScreen(pid_t pid) {
+    return WaitUntil(
+        [&] { return LoginWindow(pid) && LoginPanel(pid) && RequestsFor("/hsr/index.php") > 0; }, 20s,
+        "the login window, its panel and the login page's request");
+}
+
+::testing::AssertionResult LauncherDesktop::SignIn(pid_t pid, const std::string& account) {
+    std::optional<Window> login = LoginWindow(pid);
+    if (!login)
+        return ::testing::AssertionFailure() << "no login window to sign in on";
+    std::optional<Rect> rect = RootGeometry(X(), *login);
+    // The field takes typing once the page has loaded (its load event reaches the site).
+    if (!WaitUntil([&] { return site->Get("/probe/load").body.find("/hsr/index.php") != std::string::npos; }, 20s,
+                   "the login page's load event"))
+        return ::testing::AssertionFailure() << "the login page did not load";
+    input->Click({rect->x + 270 + 470, rect->y + 141 + 190});
+    input->TypeText(account);
+    input->KeyTap(XK_Return);
+    return WaitUntil(
+        [&] {
+            std::optional<Window> game = GameWindow(pid);
+            return game && !LoginWindow(pid) && Requests().find("\"path\":\"/game/\"") != std::string::npos;
+        },
+        20s, "the game window with the game page after signing in");
+}
+
+Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButton button) {
+    return {game.x + width - button.fromRight + button.width / 2, game.y + 15};
+}
+
+void LauncherDesktop::RequestClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = Intern(X(), "WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(Intern(X(), "WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(X(), window, False, NoEventMask, &event);
+    XFlush(X());
+}
+
+void LauncherDesktop::RequestActivate(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = Intern(X(), "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager or taskbar
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(X(), Root(X()), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(X());
+}
+
+std::optional<Rect> LauncherDesktop::PopupMenu() const {
+    ::Display* x = X();
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x, Root(x), &root, &parent, &children, &count))
+        return std::nullopt;
+    std::optional<Rect> menu;
+    for (unsigned i = 0; i < count && !menu; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable && attributes.width > 40 && attributes.height > 20 &&
+            attributes.width < 400 && attributes.height < 400)
+            menu = Rect{attributes.x, attributes.y, attributes.width, attributes.height};
+    }
+    if (children)
+        XFree(children);
+    return menu;
+}
+
+std::vector<std::string> LauncherDesktop::RequestRecords(const std::string& path) const {
+    const std::string body = Requests();
+    const std::string needle = "\"path\":\"" + path + "\"";
+    std::vector<std::string> records;
+    for (std::size_t at = body.find(needle); at != std::string::npos; at = body.find(needle, at + 1)) {
+        const std::size_t open = body.rfind('{', at);
+        const std::size_t close = body.find('}', at);
+        if (open != std::string::npos && close != std::string::npos)
+            records.push_back(body.substr(open, close - open + 1));
+    }
+    return records;
+}
+
+std::string LauncherDesktop::Requests() const { return site->Get("/probe/requests").body; }
+
+int LauncherDesktop::RequestsFor(const std::string& path) const {
+    const std::string body = Requests();
+    int count = 0;
+    const std::string needle = "\"path\":\"" + path + "\"";
+    for (std::size_t at = body.find(needle); at != std::string::npos; at = body.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
+std::filesystem::path LauncherDesktop::SourceFile(const std::string& relative) {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+}
+
+} // namespace desktop

@@ -1,0 +1,92 @@
+// A desktop with the demo site and the real launcher on it, and the reads and moves that the journey tests and
+// the scripted tour share.
+#pragma once
+
+#include "harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+inline constexpr char gameName[] = "云栈寒石录";
+
+// The game window's title-bar buttons: left edge as distance from the right of the laid-out width, and width.
+struct TitleButton {
+    int fromRight;
+    int width;
+};
+inline constexpr TitleButton closeButton{32, 30};
+inline constexpr TitleButton restoreButton{61, 29}; // maximise shares its place
+inline constexpr TitleButton minimizeButton{90, 29};
+inline constexpr TitleButton fullScreenButton{194, 64};
+inline constexpr TitleButton bossKeyButton{298, 104};
+inline constexpr TitleButton cleanCacheButton{383, 85};
+inline constexpr TitleButton refreshButton{463, 80};
+inline constexpr TitleButton changeServerButton{526, 61};
+
+class LauncherDesktop {
+public:
+    // The demo site, a desktop session and the first launcher; false with the reason in error.
+    bool Start(std::string& error);
+    void Stop();
+
+    // Starts one more copy of the launcher with the same home folders; the desktop owns and ends it.
+    Process* Launch(const std::string& name, std::string& error);
+    Process& Launcher() { return *launchers.front(); }
+    ::Display* X() const { return session->Connection(); }
+
+    // The launcher's windows that are mapped now.
+    std::vector<Window> ViewableWindows(pid_t pid) const;
+    // The login window: on the taskbar, named after the game, the artwork's size.
+    std::optional<Window> LoginWindow(pid_t pid) const;
+    // The login web panel: the login window's size, without a taskbar entry of its own.
+    std::optional<Window> LoginPanel(pid_t pid) const;
+    // The game window once it is mapped: named after the game, not the artwork's size.
+    std::optional<Window> GameWindow(pid_t pid) const;
+    // The confirmation dialog (256 x 110 without a name).
+    std::optional<Window> ConfirmWindow(pid_t pid) const;
+    // The cleaner's veil: the work area's size, not the game window.
+    std::optional<Window> CleanerVeil(pid_t pid) const;
+
+    // A pop-up menu on screen: a mapped override-redirect window of a menu's size.
+    std::optional<Rect> PopupMenu() const;
+    // Records of the demo site's request log for a path, as JSON object texts.
+    std::vector<std::string> RequestRecords(const std::string& path) const;
+
+    // Waits until the login screen is up and the login page has been served.
+    ::testing::AssertionResult WaitForLoginScreen(pid_t pid);
+    // Signs in on the demo login page (account field, Enter) and waits for the game window with its page.
+    ::testing::AssertionResult SignIn(pid_t pid, const std::string& account);
+    // The centre of a title-bar button of a game window whose title bar is `width` wide.
+    static Point TitleButtonCentre(const Rect& game, int width, TitleButton button);
+    // Confirmation dialog buttons.
+    static Point ConfirmOk(const Rect& dialog) { return {dialog.x + 60, dialog.y + 85}; }
+    static Point ConfirmCancel(const Rect& dialog) { return {dialog.x + 160, dialog.y + 85}; }
+
+    // Asks the window manager to close a window, as its close command does.
+    void RequestClose(Window window);
+    // Asks the window manager to show and activate a window, as a taskbar click does.
+    void RequestActivate(Window window);
+    int RequestsFor(const std::string& path) const;
+    std::string Requests() const;
+
+    static std::filesystem::path SourceFile(const std::string& relative);
+
+    std::optional<DemoSite> site;
+    std::optional<XSession> session;
+    std::optional<ScreenshotRecorder> recorder;
+    std::optional<Input> input;
+    TempDir home{"yunzhan-home"};
+
+private:
+    std::vector<std::unique_ptr<Process>> launchers; // the first is the fixture's own
+};
+
+} // namespace desktop
