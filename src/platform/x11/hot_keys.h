@@ -1,0 +1,32 @@
+// System-wide hot keys: passive key grabs on the root window, whatever client has the focus.
+#pragma once
+
+#include "platform/win_types.h"
+
+#include <gdk/gdk.h>
+
+#include <set>
+#include <utility>
+
+namespace platform::x11 {
+
+class HotKeys {
+public:
+    HotKeys();
+    ~HotKeys();
+    HotKeys(const HotKeys&) = delete;
+    HotKeys& operator=(const HotKeys&) = delete;
+
+    // False when the key has no key code here or another client holds any of its grabs; nothing stays grabbed.
+    bool Grab(UINT modifiers, UINT virtualKey);
+    bool Ungrab(UINT modifiers, UINT virtualKey);
+
+private:
+    static GdkFilterReturn FilterRoot(GdkXEvent* xEvent, GdkEvent* event, gpointer self);
+    GdkFilterReturn OnRootEvent(const void* xEvent);
+    unsigned NumLockMask() const;
+
+    std::set<std::pair<UINT, UINT>> grabbed;
+};
+
+} // namespace platform::x11

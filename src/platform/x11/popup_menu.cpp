@@ -1,0 +1,58 @@
+#include "platform/x11/popup_menu.h"
+
+#include "platform/message_loop.h"
+#include "platform/x11/glib_handles.h"
+#include "platform/x11/utf8.h"
+
+namespace platform::x11 {
+
+namespace {
+
+struct MenuRun {
+    UINT chosen = 0;
+    bool open = true;
+};
+
+void OnItemActivate(GtkMenuItem* item, gpointer data) {
+    static_cast<MenuRun*>(data)->chosen = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "command"));
+}
+
+// An item's activation comes in the same dispatch as the menu's deactivation, so the loop sees both.
+void OnDeactivate(GtkMenuShell*, gpointer data) { static_cast<MenuRun*>(data)->open = false; }
+
+void PlaceAtPoint(GtkMenu*, gint* x, gint* y, gboolean* pushIn, gpointer data) {
+    const auto* at = static_cast<const POINT*>(data);
+    *x = at->x;
+    *y = at->y;
+    *pushIn = TRUE;
+}
+
+} // namespace
+
+UINT RunPopupMenu(const std::vector<MenuItemRecord>& items, POINT at) {
+    if (QuitRequested())
+        return 0;
+    MenuRun run;
+    WidgetPtr menu = AdoptWidget(gtk_menu_new());
+    for (const MenuItemRecord& item : items) {
+        GtkWidget* menuItem = gtk_menu_item_new_with_label(ToUtf8(item.text).c_str());
+        g_object_set_data(G_OBJECT(menuItem), "command", GUINT_TO_POINTER(item.command));
+        g_signal_connect(menuItem, "activate", G_CALLBACK(OnItemActivate), &run);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), menuItem);
+        gtk_widget_show(menuItem);
+    }
+    g_signal_connect(menu.get(), "deactivate", G_CALLBACK(OnDeactivate), &run);
+    // Placed at a point of our own choosing and grabbed without a trigger event: the menu is opened from a
+    // posted message, long after the click that asked for it.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_menu_popup(GTK_MENU(menu.get()), nullptr, nullptr, PlaceAtPoint, &at, 0, gtk_get_current_event_time());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!gtk_widget_get_visible(menu.get()))
+        return 0;
+    RunModalLoop([&run] { return run.open; });
+    g_signal_handlers_disconnect_by_data(menu.get(), &run);
+    const UINT chosen = run.chosen;
+    return chosen;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,324 @@
+#include "platform/x11/top_level_window.h"
+
+#include "platform/gdi.h"
+#include "platform/input.h"
+#include "platform/x11/key_codes.h"
+#include "platform/x11/solid_region.h"
+#include "platform/x11/utf8.h"
+
+#include <gdk/gdkx.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+
+namespace platform::x11 {
+
+namespace {
+
+POINT EventPoint(double x, double y) { return {LONG(x), LONG(y)}; }
+
+GObjectPtr<GdkPixbuf> PixbufOf(HICON icon) {
+    cairo_surface_t* surface = icon ? IconSurface(icon) : nullptr;
+    if (!surface)
+        return nullptr;
+    return AdoptGObject(gdk_pixbuf_get_from_surface(surface, 0, 0, cairo_image_surface_get_width(surface),
+                                                    cairo_image_surface_get_height(surface)));
+}
+
+} // namespace
+
+TopLevelWindow::TopLevelWindow(HWND topLevel) : handle(topLevel), window(AdoptWidget(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+    GtkWindow* gtkWindow = Window();
+    gtk_window_set_decorated(gtkWindow, FALSE);
+    gtk_window_set_gravity(gtkWindow, GDK_GRAVITY_STATIC);
+    gtk_widget_set_app_paintable(window.get(), TRUE);
+    GdkScreen* screen = gtk_widget_get_screen(window.get());
+    // Per-pixel alpha only blends under a compositing manager; without one the shape cuts the window instead.
+    composited = gdk_screen_is_composited(screen);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && composited)
+        gtk_widget_set_visual(window.get(), rgba);
+    fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window.get()), fixed);
+    gtk_widget_show(fixed);
+    gtk_widget_add_events(window.get(), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                            GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK |
+                                            GDK_STRUCTURE_MASK);
+    g_signal_connect(window.get(), "draw", G_CALLBACK(&TopLevelWindow::OnDraw), this);
+    g_signal_connect(window.get(), "configure-event", G_CALLBACK(&TopLevelWindow::OnConfigure), this);
+    g_signal_connect(window.get(), "window-state-event", G_CALLBACK(&TopLevelWindow::OnWindowState), this);
+    g_signal_connect(window.get(), "delete-event", G_CALLBACK(&TopLevelWindow::OnDelete), this);
+    g_signal_connect_after(window.get(), "focus-in-event", G_CALLBACK(&TopLevelWindow::OnFocusIn), this);
+    g_signal_connect(window.get(), "motion-notify-event", G_CALLBACK(&TopLevelWindow::OnMotion), this);
+    g_signal_connect(window.get(), "leave-notify-event", G_CALLBACK(&TopLevelWindow::OnLeave), this);
+    g_signal_connect(window.get(), "button-press-event", G_CALLBACK(&TopLevelWindow::OnButtonPress), this);
+    g_signal_connect(window.get(), "button-release-event", G_CALLBACK(&TopLevelWindow::OnButtonRelease), this);
+    g_signal_connect(window.get(), "key-press-event", G_CALLBACK(&TopLevelWindow::OnKeyPress), this);
+    g_signal_connect(window.get(), "realize", G_CALLBACK(&TopLevelWindow::OnRealize), this);
+}
+
+TopLevelWindow::~TopLevelWindow() { g_signal_handlers_disconnect_by_data(window.get(), this); }
+
+void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientParent) {
+    GtkWindow* gtkWindow = Window();
+    if (const std::string text = ToUtf8(record.text); text != title || !gtk_window_get_title(gtkWindow)) {
+        title = text;
+        gtk_window_set_title(gtkWindow, title.c_str());
+    }
+    ApplyIcon(record.bigIcon, record.smallIcon);
+    // Tool windows and owned windows stay off the taskbar unless they ask for an entry of their own.
+    const bool appWindow = record.exStyle & WS_EX_APPWINDOW;
+    const bool skipTaskbar = !appWindow && ((record.exStyle & WS_EX_TOOLWINDOW) || record.owner);
+    gtk_window_set_skip_taskbar_hint(gtkWindow, skipTaskbar);
+    gtk_window_set_skip_pager_hint(gtkWindow, skipTaskbar);
+    if (gtk_window_get_transient_for(gtkWindow) != transientParent)
+        gtk_window_set_transient_for(gtkWindow, transientParent);
+    transient = transientParent != nullptr;
+    ApplyGeometry(record.rect);
+    ApplyVisibility(record.Visible(), record.minimized);
+}
+
+void TopLevelWindow::ApplyGeometry(const RECT& rect) {
+    GtkWindow* gtkWindow = Window();
+    const int width = std::max<int>(rect.Width(), 1);
+    const int height = std::max<int>(rect.Height(), 1);
+    if (!appliedRect || appliedRect->Width() != rect.Width() || appliedRect->Height() != rect.Height()) {
+        gtk_window_set_default_size(gtkWindow, width, height);
+        gtk_widget_set_size_request(fixed, width, height);
+        gtk_window_resize(gtkWindow, width, height);
+    }
+    if (!appliedRect || appliedRect->left != rect.left || appliedRect->top != rect.top) {
+        gtk_window_move(gtkWindow, rect.left, rect.top);
+        pendingMove = POINT{rect.left, rect.top};
+    }
+    appliedRect = rect;
+}
+
+void TopLevelWindow::ApplyVisibility(bool visible, bool minimized) {
+    GtkWindow* gtkWindow = Window();
+    if (!visible) {
+        if (gtk_widget_get_visible(window.get()))
+            gtk_widget_hide(window.get());
+        return;
+    }
+    if (minimized != requestedIconic) {
+        requestedIconic = minimized;
+        if (minimized)
+            gtk_window_iconify(gtkWindow);
+        else
+            gtk_window_deiconify(gtkWindow);
+    }
+    if (!gtk_widget_get_visible(window.get()))
+        gtk_widget_show(window.get());
+}
+
+void TopLevelWindow::ApplyIcon(HICON big, HICON small) {
+    if (big == bigIcon && small == smallIcon)
+        return;
+    bigIcon = big;
+    smallIcon = small;
+    GList* icons = nullptr;
+    GObjectPtr<GdkPixbuf> bigPixbuf = PixbufOf(big);
+    GObjectPtr<GdkPixbuf> smallPixbuf = PixbufOf(small != big ? small : nullptr);
+    if (bigPixbuf)
+        icons = g_list_append(icons, bigPixbuf.get());
+    if (smallPixbuf)
+        icons = g_list_append(icons, smallPixbuf.get());
+    gtk_window_set_icon_list(Window(), icons);
+    g_list_free(icons);
+}
+
+void TopLevelWindow::Present(const PresentedFrame& frame) {
+    if (!frame.surface)
+        return;
+    // The model's surface is valid only during the call: keep a copy.
+    const int width = cairo_image_surface_get_width(frame.surface);
+    const int height = cairo_image_surface_get_height(frame.surface);
+    CairoSurface copy = MakeImageSurface(width, height);
+    CairoContext context(cairo_create(copy.get()));
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(context.get(), frame.surface, 0, 0);
+    cairo_paint(context.get());
+    context.reset();
+    cairo_surface_flush(copy.get());
+    picture = std::move(copy);
+    const bool wasLayered = perPixelAlpha;
+    perPixelAlpha = frame.perPixelAlpha;
+    if (perPixelAlpha)
+        solid = SolidRegion(picture.get());
+    if (perPixelAlpha || wasLayered)
+        ApplyShape();
+    gtk_widget_queue_draw(window.get());
+}
+
+void TopLevelWindow::ApplyShape() {
+    if (!perPixelAlpha || !solid) {
+        gtk_widget_input_shape_combine_region(window.get(), nullptr);
+        if (!composited)
+            gtk_widget_shape_combine_region(window.get(), nullptr);
+        return;
+    }
+    CairoRegion region(cairo_region_copy(solid.get()));
+    for (const auto& [child, rect] : nativeChildren)
+        cairo_region_union_rectangle(region.get(), &rect);
+    if (composited)
+        gtk_widget_input_shape_combine_region(window.get(), region.get());
+    else
+        gtk_widget_shape_combine_region(window.get(), region.get());
+}
+
+void TopLevelWindow::NativeChildPlaced(const void* child, const GdkRectangle& rect, bool visible) {
+    if (visible)
+        nativeChildren[child] = rect;
+    else
+        nativeChildren.erase(child);
+    if (perPixelAlpha)
+        ApplyShape();
+}
+
+void TopLevelWindow::NativeChildGone(const void* child) {
+    if (nativeChildren.erase(child) && perPixelAlpha)
+        ApplyShape();
+}
+
+void TopLevelWindow::Activate(bool minimized) {
+    // Activating a minimised window leaves it minimised, as the model does.
+    if (minimized || !gtk_widget_get_realized(window.get()))
+        return;
+    if (gtk_window_is_active(Window()))
+        return;
+    GdkWindow* gdkWindow = gtk_widget_get_window(window.get());
+    gtk_window_present_with_time(Window(), gdk_x11_get_server_time(gdkWindow));
+}
+
+void TopLevelWindow::BeginMoveDrag(POINT screenPoint) {
+    pendingMove.reset();
+    gtk_window_begin_move_drag(Window(), gint(pressedButton), screenPoint.x, screenPoint.y, pressTime);
+}
+
+void TopLevelWindow::SetCursor(GdkCursor* shape) {
+    cursor = RefGObject(shape);
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(window.get()))
+        gdk_window_set_cursor(gdkWindow, shape);
+}
+
+bool TopLevelWindow::OwnEvent(GdkWindow* eventWindow) const {
+    return eventWindow == gtk_widget_get_window(window.get());
+}
+
+gboolean TopLevelWindow::OnDraw(GtkWidget*, cairo_t* context, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    cairo_save(context);
+    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    if (self->picture)
+        cairo_set_source_surface(context, self->picture.get(), 0, 0);
+    else
+        cairo_set_source_rgba(context, 0, 0, 0, self->composited ? 0 : 1);
+    cairo_paint(context);
+    cairo_restore(context);
+    return FALSE; // the native children draw on top
+}
+
+gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    const POINT at{event->x, event->y};
+    if (self->pendingMove) {
+        // Until the window manager has done our own move, what it reports is older than the model.
+        if (at == *self->pendingMove)
+            self->pendingMove.reset();
+        return FALSE;
+    }
+    if (!self->appliedRect || (self->appliedRect->left == at.x && self->appliedRect->top == at.y))
+        return FALSE;
+    const RECT old = *self->appliedRect;
+    self->appliedRect = RECT{at.x, at.y, at.x + old.Width(), at.y + old.Height()};
+    HWND handle = self->handle;
+    Windows().UserMoved(handle, at);
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
+        return FALSE;
+    const bool iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    // A window kept above its owner is iconified with it by the window manager; the model hides it itself.
+    if (iconic == self->requestedIconic || self->transient)
+        return FALSE;
+    self->requestedIconic = iconic;
+    HWND handle = self->handle;
+    Windows().UserMinimized(handle, iconic);
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    Windows().UserCloseRequest(static_cast<TopLevelWindow*>(data)->handle);
+    return TRUE;
+}
+
+gboolean TopLevelWindow::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+    HWND handle = static_cast<TopLevelWindow*>(data)->handle;
+    if (Windows().Active() != handle)
+        Windows().SetActive(handle);
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    if (!self->OwnEvent(event->window))
+        return FALSE;
+    PointerMoved(self->handle, EventPoint(event->x, event->y));
+    return TRUE;
+}
+
+gboolean TopLevelWindow::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    if (!self->OwnEvent(event->window) || event->mode != GDK_CROSSING_NORMAL)
+        return FALSE;
+    PointerLeft(self->handle);
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    // The model finds double-clicks itself from the press times.
+    if (!self->OwnEvent(event->window) || event->type != GDK_BUTTON_PRESS)
+        return self->OwnEvent(event->window);
+    if (event->button != GDK_BUTTON_PRIMARY && event->button != GDK_BUTTON_SECONDARY)
+        return FALSE;
+    self->pressedButton = event->button;
+    self->pressTime = event->time;
+    const MouseButton button = event->button == GDK_BUTTON_PRIMARY ? MouseButton::Left : MouseButton::Right;
+    ButtonPressed(self->handle, EventPoint(event->x, event->y), button, event->time);
+    return TRUE; // the window may be gone now
+}
+
+gboolean TopLevelWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    if (!self->OwnEvent(event->window))
+        return FALSE;
+    if (event->button != GDK_BUTTON_PRIMARY && event->button != GDK_BUTTON_SECONDARY)
+        return FALSE;
+    const MouseButton button = event->button == GDK_BUTTON_PRIMARY ? MouseButton::Left : MouseButton::Right;
+    ButtonReleased(self->handle, EventPoint(event->x, event->y), button);
+    return TRUE;
+}
+
+gboolean TopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    // Keys for a web view go to its page.
+    if (GtkWidget* focus = gtk_window_get_focus(self->Window()); focus && WEBKIT_IS_WEB_VIEW(focus))
+        return FALSE;
+    const UINT virtualKey = VirtualKeyFromKeySym(gdk_keyval_to_lower(event->keyval));
+    if (!virtualKey)
+        return FALSE;
+    KeyPressed(self->handle, virtualKey);
+    return TRUE;
+}
+
+void TopLevelWindow::OnRealize(GtkWidget* widget, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    if (self->cursor)
+        gdk_window_set_cursor(gtk_widget_get_window(widget), self->cursor.get());
+}
+
+} // namespace platform::x11

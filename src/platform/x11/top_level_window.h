@@ -1,0 +1,80 @@
+// One model top-level window on the screen: an undecorated GtkWindow that shows the last presented picture,
+// holds native children (web views) in a GtkFixed, and reports what the user and the window manager did.
+#pragma once
+
+#include "platform/cairo_handles.h"
+#include "platform/display.h"
+#include "platform/window_system.h"
+#include "platform/x11/glib_handles.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace platform::x11 {
+
+class TopLevelWindow {
+public:
+    explicit TopLevelWindow(HWND handle);
+    ~TopLevelWindow();
+    TopLevelWindow(const TopLevelWindow&) = delete;
+    TopLevelWindow& operator=(const TopLevelWindow&) = delete;
+
+    // Mirrors the model's record: geometry, visibility, minimised state, text, icon, taskbar entry, and the
+    // window it stays above (null for none).
+    void Update(const WindowRecord& record, GtkWindow* transientParent);
+    void Present(const PresentedFrame& frame);
+    void Activate(bool minimized);
+    void BeginMoveDrag(POINT screenPoint);
+    void SetCursor(GdkCursor* cursor);
+
+    GtkWindow* Window() const { return GTK_WINDOW(window.get()); }
+    GtkFixed* Children() const { return GTK_FIXED(fixed); }
+    bool Mapped() const { return gtk_widget_get_mapped(window.get()); }
+
+    // Native children stay solid for the mouse wherever the picture is transparent.
+    void NativeChildPlaced(const void* child, const GdkRectangle& rect, bool visible);
+    void NativeChildGone(const void* child);
+
+private:
+    static gboolean OnDraw(GtkWidget*, cairo_t* context, gpointer self);
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self);
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
+    static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
+    static gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+    static void OnRealize(GtkWidget*, gpointer self);
+
+    bool OwnEvent(GdkWindow* eventWindow) const;
+    void ApplyGeometry(const RECT& rect);
+    void ApplyVisibility(bool visible, bool minimized);
+    void ApplyIcon(HICON big, HICON small);
+    void ApplyShape();
+
+    HWND handle;
+    WidgetPtr window;
+    GtkWidget* fixed = nullptr; // owned by the window
+    bool composited = false;
+
+    CairoSurface picture;
+    bool perPixelAlpha = false;
+    CairoRegion solid; // pixels that are not fully transparent
+    std::map<const void*, GdkRectangle> nativeChildren;
+
+    std::optional<RECT> appliedRect;
+    std::optional<POINT> pendingMove; // a move we asked for and the window manager has not confirmed yet
+    bool requestedIconic = false;
+    bool transient = false;
+    std::string title;
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
+    GObjectPtr<GdkCursor> cursor;
+    guint pressedButton = 1;
+    guint32 pressTime = GDK_CURRENT_TIME;
+};
+
+} // namespace platform::x11

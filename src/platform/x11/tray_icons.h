@@ -1,0 +1,35 @@
+// Notification-area icons: a GtkStatusIcon per model icon (XEmbed tray), its mouse events reported as the
+// window messages the icon's window asked for.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/x11/glib_handles.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace platform::x11 {
+
+class TrayIcons {
+public:
+    TrayIcons() = default;
+    ~TrayIcons();
+    TrayIcons(const TrayIcons&) = delete;
+    TrayIcons& operator=(const TrayIcons&) = delete;
+
+    bool Add(const TrayIconRecord& icon);
+    bool Remove(HWND window, UINT id);
+
+private:
+    struct Icon {
+        HWND window = nullptr;
+        UINT id = 0;
+        GObjectPtr<GObject> statusIcon;
+    };
+    static gboolean OnButton(GObject*, GdkEventButton* event, gpointer icon);
+
+    std::map<std::pair<HWND, UINT>, std::unique_ptr<Icon>> icons;
+};
+
+} // namespace platform::x11

@@ -1,0 +1,202 @@
+#include "platform/x11/web_context.h"
+
+#include "platform/special_folders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#ifndef YUNZHAN_TRUSTED_CERT
+#define YUNZHAN_TRUSTED_CERT ""
+#endif
+#ifndef YUNZHAN_LOGIN_HOST
+#define YUNZHAN_LOGIN_HOST ""
+#endif
+
+namespace platform::x11 {
+
+namespace {
+
+// The folder with the program, where the build and the install put the web-process extension's "webext".
+std::string ExtensionsFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "webext";
+    return (program.parent_path() / "webext").string();
+}
+
+// Creates the folder and its parents, private to the user; false when it cannot be had.
+bool MakePrivateFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder))
+        return false;
+    chmod(folder.c_str(), 0700);
+    return true;
+}
+
+std::string HostOf(const std::string& hostAndPort) {
+    if (!hostAndPort.empty() && hostAndPort.front() == '[') {
+        const std::size_t close = hostAndPort.find(']');
+        return close == std::string::npos ? hostAndPort : hostAndPort.substr(1, close - 1);
+    }
+    return hostAndPort.substr(0, hostAndPort.find(':'));
+}
+
+void TrustLoginCertificate(WebKitWebContext* context) {
+    const std::string certificateFile = YUNZHAN_TRUSTED_CERT;
+    const std::string host = HostOf(YUNZHAN_LOGIN_HOST);
+    if (certificateFile.empty() || host.empty())
+        return;
+    GError* rawError = nullptr;
+    GObjectPtr<GTlsCertificate> certificate =
+        AdoptGObject(g_tls_certificate_new_from_file(certificateFile.c_str(), &rawError));
+    GErrorPtr error(rawError);
+    if (!certificate) {
+        std::fprintf(stderr, "yunzhan: cannot read the login host's certificate %s: %s\n", certificateFile.c_str(),
+                     error ? error->message : "unknown error");
+        return;
+    }
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), host.c_str());
+}
+
+struct FetchRequest {
+    std::function<void(std::vector<WebDataRecord>)> done;
+};
+
+struct RemoveRequest {
+    WebKitWebsiteDataManager* manager = nullptr;
+    GCancellable* cancellable = nullptr;
+    std::string origin;
+    bool cookies = false;
+    std::function<void()> done;
+};
+
+constexpr auto allTypes = WEBKIT_WEBSITE_DATA_ALL;
+constexpr auto otherTypes = WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_ALL & ~WEBKIT_WEBSITE_DATA_COOKIES);
+
+struct DataListRelease {
+    void operator()(GList* list) const { g_list_free_full(list, GDestroyNotify(webkit_website_data_unref)); }
+};
+using DataList = std::unique_ptr<GList, DataListRelease>;
+
+bool Cancelled(GError* error) { return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+
+void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<RemoveRequest> request(static_cast<RemoveRequest*>(data));
+    GError* rawError = nullptr;
+    webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError);
+    GErrorPtr error(rawError);
+    if (!Cancelled(error.get()))
+        request->done();
+}
+
+void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<RemoveRequest> request(static_cast<RemoveRequest*>(data));
+    GError* rawError = nullptr;
+    DataList records(webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
+    GErrorPtr error(rawError);
+    if (Cancelled(error.get()))
+        return;
+    GList* chosen = nullptr;
+    for (GList* item = records.get(); item; item = item->next) {
+        auto* record = static_cast<WebKitWebsiteData*>(item->data);
+        if (request->origin == webkit_website_data_get_name(record))
+            chosen = g_list_prepend(chosen, record);
+    }
+    if (!chosen) {
+        request->done();
+        return;
+    }
+    const WebKitWebsiteDataTypes types = request->cookies ? WEBKIT_WEBSITE_DATA_COOKIES : otherTypes;
+    WebKitWebsiteDataManager* manager = request->manager;
+    GCancellable* cancellable = request->cancellable;
+    webkit_website_data_manager_remove(manager, types, chosen, cancellable, OnRemoved, request.release());
+    g_list_free(chosen);
+}
+
+void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<FetchRequest> request(static_cast<FetchRequest*>(data));
+    GError* rawError = nullptr;
+    DataList records(webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
+    GErrorPtr error(rawError);
+    if (Cancelled(error.get()))
+        return;
+    std::vector<WebDataRecord> found;
+    for (GList* item = records.get(); item; item = item->next) {
+        auto* record = static_cast<WebKitWebsiteData*>(item->data);
+        const WebKitWebsiteDataTypes types = webkit_website_data_get_types(record);
+        found.push_back({webkit_website_data_get_name(record), (types & WEBKIT_WEBSITE_DATA_COOKIES) != 0,
+                         (types & otherTypes) != 0});
+    }
+    request->done(std::move(found));
+}
+
+} // namespace
+
+WebContext::~WebContext() {
+    if (cancellable)
+        g_cancellable_cancel(cancellable.get());
+}
+
+WebKitWebContext* WebContext::Context() {
+    if (!context)
+        Create();
+    return context.get();
+}
+
+WebKitWebsiteDataManager* WebContext::Manager() {
+    if (!context)
+        Create();
+    return manager.get();
+}
+
+void WebContext::Create() {
+    // The software path draws the game three times faster on machines without GPU acceleration; a player's own
+    // setting wins.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    const std::optional<std::string> cookieFolder = CookieFolder();
+    const std::optional<std::string> cacheFolder = InternetCacheFolder();
+    const bool haveCache = cacheFolder && MakePrivateFolder(*cacheFolder);
+    std::optional<std::string> dataFolder;
+    if (cookieFolder)
+        dataFolder = (std::filesystem::path(*cookieFolder).parent_path() / "WebData").string();
+    if (dataFolder && !MakePrivateFolder(*dataFolder))
+        dataFolder.reset();
+    manager = AdoptGObject(webkit_website_data_manager_new(
+        "base-cache-directory", haveCache ? cacheFolder->c_str() : nullptr, "disk-cache-directory",
+        haveCache ? cacheFolder->c_str() : nullptr, "base-data-directory", dataFolder ? dataFolder->c_str() : nullptr,
+        nullptr));
+    webkit_website_data_manager_set_tls_errors_policy(manager.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    // The cookie database needs its folder beforehand, or cookies silently stay in memory.
+    if (cookieFolder && MakePrivateFolder(*cookieFolder)) {
+        const std::string database = (std::filesystem::path(*cookieFolder) / "cookies.sqlite").string();
+        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
+                                                     database.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    context = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    webkit_web_context_set_web_extensions_directory(context.get(), ExtensionsFolder().c_str());
+    TrustLoginCertificate(context.get());
+    cancellable = AdoptGObject(g_cancellable_new());
+}
+
+void WebContext::Fetch(std::function<void(std::vector<WebDataRecord>)> done) {
+    WebKitWebsiteDataManager* dataManager = Manager();
+    webkit_website_data_manager_fetch(dataManager, allTypes, cancellable.get(), OnFetched,
+                                      new FetchRequest{std::move(done)});
+}
+
+void WebContext::Remove(const std::string& origin, bool cookies, std::function<void()> done) {
+    WebKitWebsiteDataManager* dataManager = Manager();
+    auto* request = new RemoveRequest{dataManager, cancellable.get(), origin, cookies, std::move(done)};
+    webkit_website_data_manager_fetch(dataManager, allTypes, cancellable.get(), OnFetchedForRemoval, request);
+}
+
+} // namespace platform::x11

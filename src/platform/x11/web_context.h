@@ -1,0 +1,39 @@
+// The one WebKit context and website data manager every web view shares: the extension that gives pages
+// window.external, persistent cookies, the disk cache, TLS rules. Made on first use, so start-up never waits
+// for it.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/x11/glib_handles.h"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform::x11 {
+
+class WebContext {
+public:
+    WebContext() = default;
+    ~WebContext();
+    WebContext(const WebContext&) = delete;
+    WebContext& operator=(const WebContext&) = delete;
+
+    WebKitWebContext* Context();
+
+    // The engine's stored data, one record per origin name; `done` runs later on this thread.
+    void Fetch(std::function<void(std::vector<WebDataRecord>)> done);
+    void Remove(const std::string& origin, bool cookies, std::function<void()> done);
+
+private:
+    void Create();
+    WebKitWebsiteDataManager* Manager();
+
+    GObjectPtr<WebKitWebsiteDataManager> manager;
+    GObjectPtr<WebKitWebContext> context;
+    GObjectPtr<GCancellable> cancellable;
+};
+
+} // namespace platform::x11

@@ -1,0 +1,178 @@
+#include "platform/x11/web_view.h"
+
+#include "browser/external_messages.h"
+#include "platform/x11/top_level_window.h"
+#include "platform/x11/utf8.h"
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr DWORD noScrollBars = 0x8;
+
+// Scroll bars hidden, the page still scrollable by its script.
+constexpr char noScrollBarsStyle[] = "html, body { scrollbar-width: none !important; }"
+                                     "::-webkit-scrollbar { display: none !important; width: 0 !important;"
+                                     " height: 0 !important; }";
+
+} // namespace
+
+WebView::WebView(WebKitWebContext* context, BrowserEvents& sink, std::function<TopLevelWindow*()> findHost)
+    : events(sink), host(std::move(findHost)), content(AdoptGObject(webkit_user_content_manager_new())) {
+    view = AdoptWidget(GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                               content.get(), nullptr)));
+    WebKitWebView* webView = WEBKIT_WEB_VIEW(view.get());
+    g_signal_connect(webView, "decide-policy", G_CALLBACK(&WebView::OnDecidePolicy), this);
+    g_signal_connect(webView, "load-changed", G_CALLBACK(&WebView::OnLoadChanged), this);
+    g_signal_connect(webView, "user-message-received", G_CALLBACK(&WebView::OnUserMessage), this);
+    g_signal_connect(webView, "context-menu", G_CALLBACK(&WebView::OnContextMenu), this);
+    g_signal_connect_after(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPressAfter), this);
+    if (TopLevelWindow* topLevel = host())
+        gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
+}
+
+WebView::~WebView() {
+    *alive = false;
+    g_signal_handlers_disconnect_by_data(view.get(), this);
+    if (TopLevelWindow* topLevel = host())
+        topLevel->NativeChildGone(this);
+}
+
+void WebView::Navigate(const std::u16string& url) {
+    ownLoad.clear();
+    ownNavigation = true;
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), ToUtf8(url).c_str());
+}
+
+void WebView::Reload() { webkit_web_view_reload(WEBKIT_WEB_VIEW(view.get())); }
+
+void WebView::Place(const RECT& rect, bool visible) {
+    TopLevelWindow* topLevel = host();
+    if (!topLevel)
+        return;
+    if (gtk_widget_get_parent(view.get()) == GTK_WIDGET(topLevel->Children()))
+        gtk_fixed_move(topLevel->Children(), view.get(), rect.left, rect.top);
+    gtk_widget_set_size_request(view.get(), std::max<int>(rect.Width(), 1), std::max<int>(rect.Height(), 1));
+    gtk_widget_set_visible(view.get(), visible);
+    const GdkRectangle area{rect.left, rect.top, rect.Width(), rect.Height()};
+    topLevel->NativeChildPlaced(this, area, visible && rect.Width() > 0 && rect.Height() > 0);
+}
+
+void WebView::Focus() { gtk_widget_grab_focus(view.get()); }
+
+void WebView::SetHostFlags(DWORD flags) {
+    if (flags == hostFlags)
+        return;
+    hostFlags = flags;
+    // The view draws no border of its own, so only the scroll bars need a style.
+    webkit_user_content_manager_remove_all_style_sheets(content.get());
+    if (flags & noScrollBars) {
+        WebKitUserStyleSheet* sheet =
+            webkit_user_style_sheet_new(noScrollBarsStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        webkit_user_content_manager_add_style_sheet(content.get(), sheet);
+        webkit_user_style_sheet_unref(sheet);
+    }
+}
+
+bool WebView::IsMainFrameNavigation(WebKitNavigationAction* action) const {
+    // WebKit does not say which frame a navigation is for. Frames load while their page is loading and
+    // without a user's gesture; everything else (our own loads, clicks, forms, history, a page's script after
+    // its load) moves the main frame.
+    if (webkit_navigation_action_get_frame_name(action))
+        return true;
+    if (!mainLoadOpen)
+        return true;
+    if (webkit_navigation_action_is_user_gesture(action))
+        return true;
+    return webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER;
+}
+
+bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    const std::string address = uri ? uri : "";
+    if (!newWindow && !ownLoad.empty() && address == ownLoad) {
+        // A new-window address the host already let through, now loading here.
+        ownLoad.clear();
+        return false;
+    }
+    const bool mainFrame = newWindow || ownNavigation || IsMainFrameNavigation(action);
+    ownNavigation = false;
+    return events.BeforeNavigate(FromUtf8(address.c_str()), mainFrame);
+}
+
+gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer data) {
+    auto* self = static_cast<WebView*>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    // Keep the decision alive: the host may run a nested loop or destroy this view before it answers.
+    GObjectPtr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+    GObjectPtr<WebKitWebView> heldView(WEBKIT_WEB_VIEW(g_object_ref(webView)));
+    std::string address;
+    if (newWindow) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+        if (const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))
+            address = uri;
+    }
+    std::shared_ptr<bool> alive = self->alive;
+    const bool cancel = self->DecideNavigation(navigation, newWindow);
+    if (cancel || !*alive) {
+        webkit_policy_decision_ignore(held.get());
+        return TRUE;
+    }
+    if (newWindow) {
+        // There are no other windows: an address meant for a new one opens in this view.
+        webkit_policy_decision_ignore(held.get());
+        self->ownLoad = address;
+        webkit_web_view_load_uri(heldView.get(), address.c_str());
+        return TRUE;
+    }
+    webkit_policy_decision_use(held.get());
+    return TRUE;
+}
+
+void WebView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<WebView*>(data);
+    const std::u16string uri = FromUtf8(webkit_web_view_get_uri(webView));
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        self->mainLoadOpen = false;
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        self->mainLoadOpen = true;
+        self->events.NavigateComplete(uri);
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        self->mainLoadOpen = false;
+        self->events.DocumentComplete(uri);
+        break;
+    default:
+        break;
+    }
+}
+
+gboolean WebView::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), getExternalMessageName) != 0)
+        return FALSE;
+    static_cast<WebView*>(data)->events.ExternalRequested();
+    return TRUE;
+}
+
+gboolean WebView::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+    return static_cast<WebView*>(data)->events.ContextMenuRequested() ? TRUE : FALSE;
+}
+
+gboolean WebView::OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer data) {
+    // Runs only for keys the page did not take: the view hands those back.
+    if (event->keyval != GDK_KEY_F5)
+        return FALSE;
+    static_cast<WebView*>(data)->Reload();
+    return TRUE;
+}
+
+} // namespace platform::x11

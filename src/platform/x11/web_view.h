@@ -1,0 +1,52 @@
+// A real web view as a control's native child: a WebKitWebView in its top-level window's GtkFixed, its
+// navigation, load, script-object and context-menu signals turned into the control's events.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/x11/glib_handles.h"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::x11 {
+
+class TopLevelWindow;
+
+class WebView final : public NativeBrowser {
+public:
+    // `host` finds the top-level window that holds the view, or null once it has gone.
+    WebView(WebKitWebContext* context, BrowserEvents& events, std::function<TopLevelWindow*()> host);
+    ~WebView() override;
+
+    void Navigate(const std::u16string& url) override;
+    void Reload() override;
+    void Place(const RECT& rect, bool visible) override;
+    void Focus() override;
+    void SetHostFlags(DWORD flags) override;
+
+private:
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self);
+    static gboolean OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer self);
+
+    bool DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
+    bool IsMainFrameNavigation(WebKitNavigationAction* action) const;
+
+    BrowserEvents& events;
+    std::function<TopLevelWindow*()> host;
+    GObjectPtr<WebKitUserContentManager> content;
+    WidgetPtr view;
+    std::string ownLoad;        // a new window's address the host let through, loading here
+    bool ownNavigation = false; // the next navigation is one the host asked for
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    bool mainLoadOpen = false; // the main frame has committed a document that is still loading
+    DWORD hostFlags = 0;
+};
+
+} // namespace platform::x11
