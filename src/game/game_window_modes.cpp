@@ -1,0 +1,129 @@
+// The three window modes, their geometry and title bars, minimising, the boss key, and the F10 and F11 hot
+// keys.
+#include "game/game_controls.h"
+#include "game/game_dialog.h"
+
+#include "framework/win_app.h"
+#include "platform/win_api.h"
+
+using namespace game;
+
+void CGameDialog::SetNormalGeometry() {
+    MoveWindow(0, 0, normalWidth, normalHeight, TRUE);
+    CenterWindow();
+    gameBrowser.MoveWindow(0, titleBarHeight, normalWidth, normalHeight - titleBarHeight, TRUE);
+}
+
+void CGameDialog::SetMaximizedGeometry() {
+    RECT workArea;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    // At the screen's origin, not the work area's corner: a taskbar at the top or left is overlapped.
+    MoveWindow(0, 0, workArea.Width(), workArea.Height(), TRUE);
+    gameBrowser.MoveWindow(0, titleBarHeight, workArea.Width(), workArea.Height() - titleBarHeight, TRUE);
+}
+
+void CGameDialog::SetFullScreenGeometry() {
+    RECT desktop;
+    ::GetClientRect(GetDesktopWindow(), &desktop);
+    MoveWindow(0, 0, desktop.Width(), desktop.Height(), TRUE);
+    gameBrowser.MoveWindow(0, 0, desktop.Width(), desktop.Height(), TRUE);
+}
+
+void CGameDialog::ShowTitleBar(int showCommand) {
+    for (int id : {titleImageId, closeId, minimizeId, fullScreenId, bossKeyId, refreshId, changeServerId,
+                   cleanCacheId})
+        GetDlgItem(id)->ShowWindow(showCommand);
+    if (showCommand == SW_SHOW) {
+        if (windowMode == ModeNormal) {
+            maximizeButton.ShowWindow(SW_SHOW);
+            restoreButton.ShowWindow(SW_HIDE);
+        } else {
+            maximizeButton.ShowWindow(SW_HIDE);
+            restoreButton.ShowWindow(SW_SHOW);
+        }
+        return;
+    }
+    restoreButton.ShowWindow(showCommand);
+    maximizeButton.ShowWindow(showCommand);
+}
+
+void CGameDialog::ApplyWindowMode() {
+    switch (windowMode) {
+    case ModeFullScreen:
+        ShowTitleBar(SW_HIDE);
+        SetFullScreenGeometry();
+        break;
+    case ModeMaximized:
+        ShowTitleBar(SW_SHOW);
+        SetMaximizedGeometry();
+        LayoutTitleBar();
+        break;
+    case ModeNormal:
+        ShowTitleBar(SW_SHOW);
+        SetNormalGeometry();
+        LayoutTitleBar();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameDialog::ToggleMaximize() {
+    if (windowMode == ModeMaximized)
+        windowMode = ModeNormal;
+    else if (windowMode == ModeNormal)
+        windowMode = ModeMaximized;
+    ApplyWindowMode();
+}
+
+void CGameDialog::OnMinimize() {
+    ShowWindow(SW_MINIMIZE);
+}
+
+void CGameDialog::OnFullScreen() {
+    windowMode = ModeFullScreen;
+    ShowTitleBar(SW_HIDE);
+    SetFullScreenGeometry();
+}
+
+void CGameDialog::ToggleFullScreen() {
+    if (!IsWindowVisible())
+        return;
+    // Leaving full screen always maximises, whatever mode full screen was entered from.
+    windowMode = windowMode == ModeFullScreen ? ModeMaximized : ModeFullScreen;
+    ApplyWindowMode();
+}
+
+void CGameDialog::ToggleVisibility() {
+    ShowWindow(IsWindowVisible() ? SW_HIDE : SW_SHOW);
+}
+
+void CGameDialog::OnHotKey(UINT id, UINT, UINT) {
+    if (int(id) == bossHotKeyId)
+        ToggleVisibility();
+    else if (int(id) == fullScreenHotKeyId)
+        ToggleFullScreen();
+    Default();
+}
+
+void CGameDialog::OnSize(UINT, int, int) {
+    Default();
+    // A minimise, a restore and the mode routines' own moves all come back to the mode's geometry.
+    if (!IsWindowVisible())
+        return;
+    ApplyWindowMode();
+}
+
+void CGameDialog::RegisterHotKeys() {
+    if (!RegisterHotKey(m_hWnd, bossHotKeyId, MOD_NONE, VK_F10))
+        AfxMessageBox(u"RegisterHotKey F10 false");
+    if (!RegisterHotKey(m_hWnd, fullScreenHotKeyId, MOD_NONE, VK_F11))
+        AfxMessageBox(u"RegisterHotKey F11 false");
+}
+
+void CGameDialog::UnregisterHotKeys() {
+    if (!UnregisterHotKey(m_hWnd, bossHotKeyId))
+        AfxMessageBox(u"UnregisterHotKey F10 false");
+    if (!UnregisterHotKey(m_hWnd, fullScreenHotKeyId))
+        AfxMessageBox(u"UnregisterHotKey F11 false");
+}

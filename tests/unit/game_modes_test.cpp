@@ -1,0 +1,240 @@
+// The game window's modes as the player drives them: buttons, the title-strip double-click, F10 and F11, the
+// taskbar; each sequence checked by mode, visibility, window and browser rectangles and the title controls
+// shown. Also the hot keys' registration failures.
+#include "unit/game_test_support.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gametest::GameWindowTest;
+using platform::Windows;
+
+enum class Act {
+    Restore,
+    Maximize,
+    Minimize,
+    FullScreen,
+    BossKey,
+    DoubleClickStrip,
+    DoubleClickTitleImage,
+    F10,
+    F11,
+    DragAway,
+    RestoreFromTaskbar,
+};
+
+// What a mode looks like on the 1280 x 800 screen with a 1280 x 760 work area.
+struct Look {
+    int mode;
+    RECT window;
+    RECT browser;
+    std::set<int> titleControls;
+};
+
+const Look maximized{ModeMaximized,
+                     {0, 0, 1280, 760},
+                     {0, 30, 1280, 760},
+                     {1002, 1001, 1011, 1003, 1004, 1005, 1006, 1007, 1008}};
+const Look normal{ModeNormal,
+                  {140, 30, 1140, 730}, // 1000 x 700 centred in the work area
+                  {0, 30, 1000, 700},
+                  {1002, 1001, 1009, 1003, 1004, 1005, 1006, 1007, 1008}};
+const Look fullScreen{ModeFullScreen, {0, 0, 1280, 800}, {0, 0, 1280, 800}, {}};
+
+class GameModesTest : public GameWindowTest {
+protected:
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        display.workArea = {0, 0, 1280, 760};
+        display.screenSize = {1280, 800};
+    }
+
+    void Do(Act act) {
+        switch (act) {
+        case Act::Restore:
+            ClickControl(1011);
+            break;
+        case Act::Maximize:
+            ClickControl(1009);
+            break;
+        case Act::Minimize:
+            ClickControl(1003);
+            break;
+        case Act::FullScreen:
+            ClickControl(1004);
+            break;
+        case Act::BossKey:
+            ClickControl(1005);
+            break;
+        case Act::DoubleClickStrip:
+            DoubleClick({300, 12});
+            break;
+        case Act::DoubleClickTitleImage:
+            DoubleClick({60, 20});
+            break;
+        case Act::F10:
+            PressHotKey(VK_F10);
+            break;
+        case Act::F11:
+            PressHotKey(VK_F11);
+            break;
+        case Act::DragAway:
+            Windows().UserMoved(Window(), {15, 25});
+            break;
+        case Act::RestoreFromTaskbar:
+            Windows().UserMinimized(Window(), false);
+            break;
+        }
+        Settle();
+    }
+
+    void ExpectLook(const Look& look) {
+        EXPECT_EQ(game->windowMode, look.mode);
+        EXPECT_EQ(WindowRect(), look.window);
+        EXPECT_EQ(ControlRect(1000), look.browser);
+        EXPECT_TRUE(Windows().Find(Control(1000))->Visible());
+        EXPECT_EQ(ShownTitleControls(), look.titleControls);
+        if (!look.titleControls.empty()) {
+            // The layout follows the window's width: close sits 32 pixels from the right edge.
+            EXPECT_EQ(ControlRect(1001).left, look.window.Width() - 32);
+            EXPECT_EQ(ControlRect(1008).left, look.window.Width() - 526);
+        }
+    }
+};
+
+TEST_F(GameModesTest, SequencesOfThePlayersActionsEndInTheirMode) {
+    struct Case {
+        const char* name;
+        std::vector<Act> acts;
+        const Look& look;
+        bool visible;
+        bool minimized;
+    };
+    const Case cases[] = {
+        {"shown by the hand-off", {}, maximized, true, false},
+        {"restore button", {Act::Restore}, normal, true, false},
+        {"restore, then maximise button", {Act::Restore, Act::Maximize}, maximized, true, false},
+        {"double-click on the strip", {Act::DoubleClickStrip}, normal, true, false},
+        {"double-click on the title image", {Act::DoubleClickTitleImage}, normal, true, false},
+        {"two double-clicks on the strip",
+         {Act::DoubleClickStrip, Act::DoubleClickStrip},
+         maximized,
+         true,
+         false},
+        {"full screen button", {Act::FullScreen}, fullScreen, true, false},
+        {"full screen button from normal", {Act::Restore, Act::FullScreen}, fullScreen, true, false},
+        {"F11", {Act::F11}, fullScreen, true, false},
+        {"F11 twice", {Act::F11, Act::F11}, maximized, true, false},
+        {"F11 twice from normal", {Act::Restore, Act::F11, Act::F11}, maximized, true, false},
+        {"full screen button from normal, then F11",
+         {Act::Restore, Act::FullScreen, Act::F11},
+         maximized,
+         true,
+         false},
+        {"F11 while hidden does nothing", {Act::F10, Act::F11}, maximized, false, false},
+        {"F11 while hidden, then shown", {Act::F10, Act::F11, Act::F10}, maximized, true, false},
+        {"boss key button hides", {Act::BossKey}, maximized, false, false},
+        {"boss key button, then F10 shows", {Act::BossKey, Act::F10}, maximized, true, false},
+        {"F10 hides normal", {Act::Restore, Act::F10}, normal, false, false},
+        {"F10 twice keeps normal", {Act::Restore, Act::F10, Act::F10}, normal, true, false},
+        {"F10 twice keeps full screen", {Act::F11, Act::F10, Act::F10}, fullScreen, true, false},
+        {"F11 after the boss key in full screen does nothing",
+         {Act::F11, Act::F10, Act::F11, Act::F10},
+         fullScreen,
+         true,
+         false},
+        {"minimise keeps maximised", {Act::Minimize}, maximized, true, true},
+        {"minimise keeps normal", {Act::Restore, Act::Minimize}, normal, true, true},
+        {"minimised and restored", {Act::Minimize, Act::RestoreFromTaskbar}, maximized, true, false},
+        {"a dragged normal window is centred again after a restore",
+         {Act::Restore, Act::DragAway, Act::Minimize, Act::RestoreFromTaskbar},
+         normal,
+         true,
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Open();
+        for (Act act : test.acts)
+            Do(act);
+        EXPECT_EQ(Visible(), test.visible);
+        EXPECT_EQ(Minimized(), test.minimized);
+        ExpectLook(test.look);
+        game.reset();
+    }
+}
+
+TEST_F(GameModesTest, ADraggedNormalWindowStaysWhereItWasDropped) {
+    Open();
+    Do(Act::Restore);
+    Do(Act::DragAway);
+    EXPECT_EQ(WindowRect(), (RECT{15, 25, 1015, 725}));
+    EXPECT_EQ(game->windowMode, ModeNormal);
+}
+
+TEST_F(GameModesTest, WhileHiddenSizeChangesApplyNoMode) {
+    Create();
+    game->windowMode = ModeNormal;
+    game->MoveWindow(5, 5, 640, 480, TRUE);
+    EXPECT_EQ(WindowRect(), (RECT{5, 5, 645, 485}));
+    EXPECT_EQ(ShownTitleControls(), (std::set<int>{1002, 1001, 1011, 1003, 1004, 1005, 1006, 1007, 1008}));
+}
+
+TEST_F(GameModesTest, HotKeysOfOtherIdsDoNothing) {
+    Open();
+    SendMessageW(Window(), WM_HOTKEY, 1003, MAKELPARAM(0, int(VK_F11)));
+    Settle();
+    EXPECT_TRUE(Visible());
+    ExpectLook(maximized);
+}
+
+TEST_F(GameModesTest, HotKeysThatCannotBeHadAreReportedAndNeverFire) {
+    using Key = std::pair<UINT, UINT>;
+    struct Case {
+        const char* name;
+        std::set<Key> heldElsewhere;
+        std::vector<std::u16string> registration;
+        std::vector<std::u16string> unregistration;
+    };
+    const Case cases[] = {
+        {"both free", {}, {}, {}},
+        {"F10 held", {{MOD_NONE, VK_F10}}, {u"RegisterHotKey F10 false"}, {u"UnregisterHotKey F10 false"}},
+        {"F11 held", {{MOD_NONE, VK_F11}}, {u"RegisterHotKey F11 false"}, {u"UnregisterHotKey F11 false"}},
+        {"both held",
+         {{MOD_NONE, VK_F10}, {MOD_NONE, VK_F11}},
+         {u"RegisterHotKey F10 false", u"RegisterHotKey F11 false"},
+         {u"UnregisterHotKey F10 false", u"UnregisterHotKey F11 false"}},
+    };
+    auto texts = [this] {
+        std::vector<std::u16string> shown;
+        for (const auto& box : display.messageBoxes) {
+            EXPECT_EQ(box.caption, u"game_dialog_test"); // the program file's name
+            EXPECT_EQ(box.type, MB_OK);
+            shown.push_back(box.text);
+        }
+        display.messageBoxes.clear();
+        return shown;
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        display.keysHeldElsewhere = test.heldElsewhere;
+        Open();
+        EXPECT_EQ(texts(), test.registration);
+        // The window goes on; a key it does not hold does nothing.
+        EXPECT_EQ(Windows().Find(Control(1001))->Visible(), true);
+        Do(Act::F11);
+        EXPECT_EQ(game->windowMode,
+                  test.heldElsewhere.count({MOD_NONE, VK_F11}) ? ModeMaximized : ModeFullScreen);
+        Do(Act::F10);
+        EXPECT_EQ(Visible(), test.heldElsewhere.count({MOD_NONE, VK_F10}) != 0);
+        game->OnClose();
+        EXPECT_EQ(texts(), test.unregistration);
+        EXPECT_TRUE(display.grabbedKeys.empty());
+        game.reset();
+        display.keysHeldElsewhere.clear();
+    }
+}
+
+} // namespace
