@@ -28,3 +28,10 @@ test: build test-asan
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Benchmarks against a bare WebKitGTK window, surf and chromium; not part of test. Rewrites docs/performance.md.
+BENCH_RUNS ?= 3
+.PHONY: bench
+bench: build
+	@./scripts/install-bench-deps.sh
+	@BENCH_RUNS=$(BENCH_RUNS) $(BUILD)/bench/yunzhan-bench --doc docs/performance.md

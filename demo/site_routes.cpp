@@ -121,7 +121,10 @@ void Login(const httplib::Request& request, httplib::Response& response, SiteSta
     response.set_header("Set-Cookie", "session=" + token +
                                           "; Path=/; Max-Age=" + std::to_string(sessionMaxAgeSeconds) +
                                           "; HttpOnly; Secure; SameSite=Lax");
-    std::string game = "/game/?server=" + server + "&client=1";
+    std::string game = state.GameAddress();
+    if (game.empty()) {
+        game = "/game/?server=" + server + "&client=1";
+    }
     SendJson(
         response,
         JsonObject().Add("ok", true).Add("player", account).Add("server", server).Add("game", game).Text());
@@ -263,6 +266,18 @@ void InstallProbes(httplib::Server& server, SiteState& state) {
     });
 }
 
+// Benchmarks open their pages in the launcher's game window by having sign-in send the player there.
+void SetGameAddress(const httplib::Request& request, httplib::Response& response, SiteState& state) {
+    std::string address = FieldOf(FieldsOf(request), "address");
+    // Same-origin paths only, so the answer stays an address on this site.
+    if (!address.empty() && (!address.starts_with("/") || address.starts_with("//"))) {
+        SendJson(response, JsonObject().Add("ok", false).Add("error", "address must be a path").Text(), 400);
+        return;
+    }
+    state.SetGameAddress(address);
+    SendJson(response, JsonObject().Add("ok", true).Text());
+}
+
 } // namespace
 
 void InstallSiteRoutes(httplib::Server& server, SiteState& state) {
@@ -282,6 +297,7 @@ void InstallSiteRoutes(httplib::Server& server, SiteState& state) {
     server.Post("/api/login", withState(Login));
     server.Post("/api/logout", withState(Logout));
     server.Get("/api/me", withState(Me));
+    server.Post("/bench/game-address", withState(SetGameAddress));
     server.Get("/game/", withState(GamePage));
     server.Post("/game/", withState(GamePage));
     server.Get("/game/index.html", withState(GamePage));

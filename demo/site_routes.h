@@ -4,6 +4,9 @@
 #include "probes.h"
 #include "sessions.h"
 
+#include <mutex>
+#include <string>
+
 namespace httplib {
 class Server;
 }
@@ -13,6 +16,20 @@ struct SiteState {
 
     SessionStore sessions;
     ProbeStore probes;
+
+    // Where sign-in sends the player instead of the game page, for benchmarks; empty: the game page.
+    std::string GameAddress() const {
+        std::lock_guard lock(mutex);
+        return gameAddress;
+    }
+    void SetGameAddress(std::string address) {
+        std::lock_guard lock(mutex);
+        gameAddress = std::move(address);
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::string gameAddress;
 };
 
 void InstallSiteRoutes(httplib::Server& server, SiteState& state);

@@ -178,6 +178,30 @@ TEST_F(DemoSiteTest, SignInTakesAFormOrAJsonBody) {
     }
 }
 
+TEST_F(DemoSiteTest, BenchmarksChooseWhereSignInSendsThePlayer) {
+    struct Case {
+        const char* address;
+        int status;
+        const char* game;
+    };
+    // Each case leaves the address the previous accepted one set, so a refused one must not change it.
+    const Case cases[] = {
+        {"/bench/canvas.html?n=8000&client=1", 200, R"("game":"/bench/canvas.html?n=8000&client=1")"},
+        {"https://elsewhere.example/?client=1", 400, R"("game":"/bench/canvas.html?n=8000&client=1")"},
+        {"//elsewhere.example/?client=1", 400, R"("game":"/bench/canvas.html?n=8000&client=1")"},
+        {"", 200, R"("game":"/game/?server=3&client=1")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        auto set = client->Post("/bench/game-address", httplib::Params{{"address", c.address}});
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->status, c.status);
+        auto result = client->Post("/api/login", httplib::Params{{"account", "寒石"}, {"server", "3"}});
+        ASSERT_TRUE(result);
+        EXPECT_NE(result->body.find(c.game), std::string::npos) << result->body;
+    }
+}
+
 TEST_F(DemoSiteTest, SignInWithoutAnAccountIsRefusedAndSetsNoCookie) {
     struct Case {
         const char* body;

@@ -1,0 +1,272 @@
+// yunzhan-bench [--runs N] [--doc FILE] [--only NAME,...]: the launcher against the floor, surf and
+// chromium on one desktop and one demo site, interleaved; prints the tables and writes the doc and chart.
+
+#include "chart.h"
+#include "desk.h"
+#include "machine.h"
+#include "report.h"
+#include "scenarios.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using namespace bench;
+
+struct Options {
+    int runs = 3;
+    std::filesystem::path doc;
+    std::string only;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options options;
+    if (const char* runs = std::getenv("BENCH_RUNS"); runs && *runs)
+        options.runs = std::atoi(runs);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string name = argv[i];
+        if (name == "--runs")
+            options.runs = std::atoi(argv[i + 1]);
+        else if (name == "--doc")
+            options.doc = argv[i + 1];
+        else if (name == "--only")
+            options.only = argv[i + 1];
+        else
+            return std::nullopt;
+    }
+    if (argc % 2 == 0 || options.runs < 1)
+        return std::nullopt;
+    return options;
+}
+
+bool Executable(const std::filesystem::path& path) { return access(path.c_str(), X_OK) == 0; }
+
+struct Candidate {
+    Program program;
+    std::string missing; // why it is skipped; empty when it runs
+};
+
+std::vector<Candidate> Candidates() {
+    std::vector<Candidate> candidates;
+    auto add = [&](Program program, const std::string& hint) {
+        candidates.push_back({program, Executable(program.binary) ? "" : program.binary.string() + " " + hint});
+    };
+    add({"floor (default)", Kind::Floor, BENCH_FLOOR, {}}, "is not built");
+    add({"floor (DMABUF off)", Kind::Floor, BENCH_FLOOR, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
+        "is not built");
+    add({"surf", Kind::Surf, "/usr/bin/surf", {}}, "is missing (scripts/install-bench-deps.sh)");
+    add({"chromium --app", Kind::Chromium, "/usr/bin/chromium", {}}, "is missing (scripts/install-bench-deps.sh)");
+    add({"yunzhan", Kind::Yunzhan, BENCH_YUNZHAN, {}}, "is not built");
+    return candidates;
+}
+
+std::string Today() {
+    std::time_t now = std::time(nullptr);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    return text;
+}
+
+std::string SizeLine(const char* what, const std::filesystem::path& file) {
+    std::optional<long long> size = Executable(file) || std::filesystem::exists(file) ? StrippedSize(file)
+                                                                                      : std::nullopt;
+    char text[256];
+    if (size)
+        std::snprintf(text, sizeof text, "| %s | `%s` | %.0f KiB |", what, file.filename().c_str(),
+                      double(*size) / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "| %s | `%s` | not built |", what, file.filename().c_str());
+    return text;
+}
+
+struct RunInfo {
+    int runs = 0;
+    std::string started;
+    std::string loadBefore;
+    std::string loadAfter;
+    double minutes = 0;
+    std::vector<std::string> skipped;
+    Notes notes;
+};
+
+void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& chart, const Report& report,
+              const RunInfo& run) {
+    Machine machine = DescribeMachine();
+    std::ofstream out(doc);
+    out << "# Performance\n\n"
+        << "What a player feels, measured by `make bench` against a bare WebKitGTK window (the floor), `surf` "
+           "and `chromium --app`, side by side in one interleaved run on one demo site. This page is written by "
+           "the bench; the numbers below are its last run.\n\n"
+        << "![" << report.Subject() << " over each peer](" << chart.filename().string() << ")\n\n"
+        << "## Last run\n\n"
+        << "- " << run.started << ", " << run.runs << " run(s) of every figure, " << std::fixed;
+    out.precision(1);
+    out << run.minutes << " minutes.\n"
+        << "- Load average before " << run.loadBefore << ", after " << run.loadAfter << " (" << machine.cores
+        << " cores";
+    double before = std::atof(run.loadBefore.c_str());
+    out << (before > 0.5 * machine.cores ? "; the machine was busy with other work when the run began, so "
+                                           "times and frame rates carry that noise"
+                                         : "")
+        << ").\n";
+    for (const std::string& skipped : run.skipped)
+        out << "- Skipped: " << skipped << "\n";
+    for (const std::string& note : run.notes.lines)
+        out << "- " << note << "\n";
+    out << "\n" << report.MarkdownTables() << "\n";
+
+    std::vector<Goal> goals = report.Goals();
+    out << "### Goals\n\n| goal | met | median |\n|---|---|---|\n";
+    for (const Goal& goal : goals)
+        out << "| " << goal.text << " | " << (goal.met ? (*goal.met ? "yes" : "**no**") : "-") << " | "
+            << goal.detail << " |\n";
+    out << "\n### 7. Size on disk, stripped\n\n| program | file | size |\n|---|---|---:|\n"
+        << SizeLine("the launcher", BENCH_YUNZHAN) << "\n"
+        << SizeLine("its web-process extension", std::filesystem::path(BENCH_WEBEXT_DIR) / "libyunzhan-webext.so")
+        << "\n"
+        << SizeLine("the floor (for scale)", BENCH_FLOOR) << "\n\n";
+
+    out << "## The machine\n\n"
+        << "- " << machine.cpu << ", " << machine.cores << " cores, " << machine.memory << " memory, no GPU\n"
+        << "- " << machine.system << ", " << machine.kernel << "\n"
+        << "- WebKitGTK " << BENCH_WEBKIT_VERSION << " (webkit2gtk-4.1); "
+        << CommandLine("/usr/bin/surf -v") << "; " << CommandLine("/usr/bin/chromium --version") << "\n"
+        << "- Xvfb 1280 x 800 x 24 with openbox, xcompmgr and trayer, as the desktop tests use\n\n";
+
+    out << "## How each figure is measured\n\n"
+        << "Every program is started fresh for each measurement, with empty `HOME` and XDG folders, and ended "
+           "with its whole process group. Runs go round the programs in turn (the order rotates each run), so "
+           "a busy moment of the machine falls on all of them.\n\n"
+        << "1. **Start to login page**: from just before the program is started to the login page's load event "
+           "as the demo site receives it (`/probe/load`; both clocks are the machine's wall clock).\n"
+        << "2. **Sign-in to game page**: from the site's receipt of `POST /api/login` to the game page's load "
+           "event in the game view. The launcher is signed in through its login page with XTest input "
+           "(click the account field, type, Enter); the floor submits the same form by script on `SIGUSR1`, "
+           "and opens the `client=1` address in a second, game-sized window, as the launcher hands off. surf "
+           "and chromium are not signed in.\n"
+        << "3. **Memory**: total proportional set size (`/proc/<pid>/smaps_rollup`) of the program and every "
+           "process it started, once the game page is shown and the tree is quiet. The launcher and the floor "
+           "have two views (login and game); surf and chromium show the game page alone.\n"
+        << "4. **Idle cost**: CPU time (user + system) of the whole process tree over 10 s, once it is quiet, "
+           "with the login page shown, and with the game view on `/test/static.html` (no timers). Wake-ups "
+           "are the voluntary context switches of the program's main thread (where its event loop and "
+           "timers run) over the same 10 s.\n"
+        << "5. **Smoothness**: `/bench/canvas.html?n=2000` and `n=8000` in the game view ("
+        << gameView.width << " x " << gameView.height
+        << " for the floor, surf and chromium's window; the launcher's own game window); the page reports "
+           "frames per second each second; the first two reports are dropped and the median of the next five "
+           "is one sample.\n"
+        << "6. **Cache clean of 100 000 files**: not measured by this bench yet.\n"
+        << "7. **Size**: a stripped copy of each file.\n\n"
+        << "The floor (`bench/floor/floor.cpp`) is GTK windows with WebKitGTK views and nothing else, "
+           "trusting the demo certificate for `localhost` only, as the launcher does. It runs twice, with "
+           "WebKit's defaults and with `WEBKIT_DISABLE_DMABUF_RENDERER=1`; \"floor (best)\" takes the better "
+           "median of the two for each figure. The bench clears `WEBKIT_DISABLE_*` from its own environment "
+           "so the defaults are the defaults. chromium runs with `--no-sandbox --disable-gpu --no-first-run` "
+           "and the demo certificate's key allowed by `--ignore-certificate-errors-spki-list`, in a fresh "
+           "`--user-data-dir`; surf runs with `-t` (it has no per-host trust).\n\n"
+        << "Pages reach the game views through sign-in: before each launch the bench tells the demo site "
+           "where sign-in sends the player (`POST /bench/game-address`), so the launcher opens the static "
+           "page and the canvas in its real game window.\n\n"
+        << "## How to reproduce\n\n"
+        << "    make bench                 # BENCH_RUNS=3 by default\n"
+        << "    make bench BENCH_RUNS=5\n\n"
+        << "It builds what is missing, installs surf and chromium from Debian (`scripts/install-bench-deps.sh`), "
+           "runs on its own Xvfb desktop with the demo site on port 8443 (it waits while a desktop test holds "
+           "the port), prints the tables and rewrites this page and its chart. A program that is not there is "
+           "skipped and named above. Run it on a quiet machine: other builds change every figure.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: yunzhan-bench [--runs N] [--doc FILE] [--only NAME,...]\n");
+        return 2;
+    }
+    // The defaults are measured as defaults; the floor's software path sets its variable itself.
+    for (const char* variable : {"WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE",
+                                 "WEBKIT_FORCE_COMPOSITING_MODE"})
+        unsetenv(variable);
+
+    RunInfo run;
+    run.runs = options->runs;
+    run.started = Today();
+    run.loadBefore = LoadAverage();
+    auto began = std::chrono::steady_clock::now();
+
+    std::vector<Program> programs;
+    std::vector<ProgramResult> results;
+    for (Candidate& candidate : Candidates()) {
+        if (!options->only.empty() && ("," + options->only + ",").find("," + candidate.program.name + ",") ==
+                                          std::string::npos)
+            continue;
+        if (!candidate.missing.empty()) {
+            std::fprintf(stderr, "skipping %s: %s\n", candidate.program.name.c_str(), candidate.missing.c_str());
+            run.skipped.push_back(candidate.program.name + ": " + candidate.missing);
+            results.push_back({candidate.program.name, {}, false, candidate.missing});
+            continue;
+        }
+        programs.push_back(candidate.program);
+        results.push_back({candidate.program.name, {}, true, ""});
+    }
+
+    std::string error;
+    std::unique_ptr<Desk> desk = Desk::Start({BENCH_DEMO, BENCH_CERT, BENCH_KEY}, error);
+    if (!desk) {
+        std::fprintf(stderr, "yunzhan-bench: %s\n", error.c_str());
+        return 1;
+    }
+    auto samplesOf = [&](const Program& program) -> Samples& {
+        for (ProgramResult& result : results)
+            if (result.name == program.name)
+                return result.samples;
+        return results.front().samples;
+    };
+    for (int r = 0; r < options->runs; ++r) {
+        for (int step = 0; step < 4; ++step) {
+            for (std::size_t i = 0; i < programs.size(); ++i) {
+                const Program& program = programs[(i + std::size_t(r)) % programs.size()];
+                std::fprintf(stderr, "run %d/%d, step %d/4: %s\n", r + 1, options->runs, step + 1,
+                             program.name.c_str());
+                Samples& samples = samplesOf(program);
+                switch (step) {
+                case 0: MeasureJourney(*desk, program, samples, run.notes); break;
+                case 1: MeasureIdleGame(*desk, program, samples, run.notes); break;
+                case 2: MeasureCanvas(*desk, program, 2000, samples, run.notes); break;
+                case 3: MeasureCanvas(*desk, program, 8000, samples, run.notes); break;
+                }
+            }
+        }
+    }
+    desk.reset();
+    run.loadAfter = LoadAverage();
+    run.minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / 60.0;
+
+    Report report(std::move(results));
+    std::cout << "\nMedians [min-max] over " << options->runs << " run(s):\n\n" << report.Table() << "\n"
+              << "Ratios of the medians:\n\n" << report.RatioTable() << "\n";
+    for (const Goal& goal : report.Goals())
+        std::cout << (goal.met ? (*goal.met ? "met     " : "MISSED  ") : "-       ") << goal.text << " ("
+                  << goal.detail << ")\n";
+    for (const std::string& skipped : run.skipped)
+        std::cout << "skipped " << skipped << "\n";
+    if (!options->doc.empty()) {
+        std::filesystem::create_directories(options->doc.parent_path());
+        std::filesystem::path chart = options->doc.parent_path() / "performance-ratios.png";
+        if (!DrawRatioChart(report, chart))
+            std::fprintf(stderr, "yunzhan-bench: could not write %s\n", chart.c_str());
+        WriteDoc(options->doc, chart, report, run);
+        std::cout << "\nwrote " << options->doc.string() << " and " << chart.string() << "\n";
+    }
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "proc_stats.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace bench {
+
+namespace {
+
+std::string ReadProc(pid_t pid, const char* file) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+std::vector<pid_t> AllPids() {
+    std::vector<pid_t> pids;
+    std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
+    if (!proc)
+        return pids;
+    while (dirent* entry = readdir(proc.get())) {
+        pid_t pid = 0;
+        const char* name = entry->d_name;
+        auto [end, error] = std::from_chars(name, name + std::char_traits<char>::length(name), pid);
+        if (error == std::errc() && *end == '\0')
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+} // namespace
+
+std::optional<StatFields> ParseStat(std::string_view text) {
+    std::size_t close = text.rfind(')');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
+    std::istringstream rest{std::string(text.substr(close + 1))};
+    std::string state;
+    long long values[12] = {};
+    rest >> state;
+    for (long long& value : values)
+        rest >> value;
+    if (!rest)
+        return std::nullopt;
+    return StatFields{pid_t(values[0]), pid_t(values[1]), values[10] + values[11]};
+}
+
+std::optional<long long> FieldValue(std::string_view text, std::string_view name) {
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        if (at != 0 && text[at - 1] != '\n')
+            continue;
+        std::size_t digits = text.find_first_not_of(" \t", at + name.size());
+        long long value = 0;
+        auto [end, error] = std::from_chars(text.data() + digits, text.data() + text.size(), value);
+        if (digits != std::string_view::npos && error == std::errc())
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::vector<pid_t> ProcessTree(pid_t root) {
+    std::optional<StatFields> rootStat = ParseStat(ReadProc(root, "stat"));
+    if (!rootStat)
+        return {};
+    std::multimap<pid_t, pid_t> children;
+    std::set<pid_t> tree{root};
+    for (pid_t pid : AllPids()) {
+        std::optional<StatFields> stat = ParseStat(ReadProc(pid, "stat"));
+        if (!stat)
+            continue;
+        children.emplace(stat->ppid, pid);
+        if (stat->pgrp == rootStat->pgrp && rootStat->pgrp == root)
+            tree.insert(pid);
+    }
+    std::vector<pid_t> pending{root};
+    while (!pending.empty()) {
+        pid_t parent = pending.back();
+        pending.pop_back();
+        auto [first, last] = children.equal_range(parent);
+        for (auto it = first; it != last; ++it) {
+            tree.insert(it->second);
+            pending.push_back(it->second);
+        }
+    }
+    return {tree.begin(), tree.end()};
+}
+
+long long TreePssKb(const std::vector<pid_t>& pids) {
+    long long total = 0;
+    for (pid_t pid : pids)
+        total += FieldValue(ReadProc(pid, "smaps_rollup"), "Pss:").value_or(0);
+    return total;
+}
+
+double TreeCpuMs(const std::vector<pid_t>& pids) {
+    long long ticks = 0;
+    for (pid_t pid : pids)
+        if (std::optional<StatFields> stat = ParseStat(ReadProc(pid, "stat")))
+            ticks += stat->cpuTicks;
+    return double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+long long MainThreadWakeups(pid_t pid) {
+    // Each sleep the thread wakes from ends in one voluntary switch; preemption is not a wake-up.
+    return FieldValue(ReadProc(pid, "status"), "voluntary_ctxt_switches:").value_or(0);
+}
+
+} // namespace bench

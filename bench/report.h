@@ -1,0 +1,55 @@
+#pragma once
+// The tables of a run: medians with their range per program, ratios to each peer, and the goals.
+
+#include "metrics.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct ProgramResult {
+    std::string name;
+    Samples samples;
+    bool measured = true; // false: skipped, `skipReason` says why
+    std::string skipReason;
+};
+
+struct Ratio {
+    Metric metric;
+    std::string peer;
+    double value; // subject's median over the peer's
+};
+
+struct Goal {
+    std::string text;
+    std::optional<bool> met; // nothing when a figure is missing
+    std::string detail;
+};
+
+class Report {
+public:
+    // Adds "floor (best)": per figure, the better median of the programs named "floor ...".
+    explicit Report(std::vector<ProgramResult> programs);
+
+    const std::vector<ProgramResult>& Programs() const { return programs; }
+    const ProgramResult* Find(const std::string& name) const;
+    std::optional<Summary> SummaryOf(const std::string& program, Metric metric) const;
+    // The program the ratios are about: the launcher when it was measured, else the floor.
+    std::string Subject() const;
+    std::vector<std::string> Peers() const;
+    std::vector<Ratio> Ratios() const;
+    std::vector<Goal> Goals() const;
+
+    std::string Table() const;      // plain text, for the terminal
+    std::string RatioTable() const; // plain text
+    std::string MarkdownTables() const;
+
+private:
+    std::vector<ProgramResult> programs;
+};
+
+std::string FormatValue(double value, Metric metric);
+
+} // namespace bench

@@ -1,0 +1,179 @@
+#include "scenarios.h"
+
+#include "proc_stats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace bench {
+
+namespace {
+
+constexpr auto idleWindow = 10s;
+constexpr int fpsWarmup = 2;
+constexpr int fpsSamples = 5;
+const std::string loginPath = "/hsr/index.php";
+const std::string gamePath = "/game/?server=2&client=1";
+
+bool IsPage(const ProbeRecord& record, const std::string& page) {
+    auto found = record.find("page");
+    return found != record.end() && found->second.starts_with(page);
+}
+
+std::optional<double> LoginLoadMs(Desk& desk, const Running& running) {
+    std::optional<ProbeRecord> load =
+        desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/hsr/index.php"); }, 40s);
+    if (!load)
+        return std::nullopt;
+    return NumberField(*load, "time").value_or(running.startMs) - running.startMs;
+}
+
+struct Idle {
+    double cpuMs = 0;
+    double wakeups = 0;
+};
+
+Idle MeasureIdle(pid_t root) {
+    std::map<pid_t, double> before;
+    for (pid_t pid : ProcessTree(root))
+        before[pid] = TreeCpuMs({pid});
+    long long wakeups = MainThreadWakeups(root);
+    std::this_thread::sleep_for(idleWindow);
+    // A process started meanwhile counts from zero; one that ended meanwhile is lost either way.
+    double cpu = 0;
+    for (pid_t pid : ProcessTree(root))
+        cpu += TreeCpuMs({pid}) - (before.contains(pid) ? before[pid] : 0);
+    return {cpu, double(MainThreadWakeups(root) - wakeups)};
+}
+
+// Launches a program that signs in so that sign-in sends it to `gameAddress`; gives it once signed in.
+std::unique_ptr<Running> LaunchSignedIn(Desk& desk, const Program& program, const std::string& gameAddress,
+                                        Notes& notes) {
+    desk.ResetProbes();
+    desk.SetGameAddress(gameAddress);
+    std::string error;
+    std::unique_ptr<Running> running = desk.Launch(program, loginPath, loginView, error);
+    if (!running || !LoginLoadMs(desk, *running)) {
+        notes.Add(program.name + ": login page not shown " + error);
+        return nullptr;
+    }
+    if (!desk.SignIn(program, *running, error)) {
+        notes.Add(program.name + ": sign-in failed: " + error);
+        return nullptr;
+    }
+    return running;
+}
+
+std::unique_ptr<Running> LaunchOnPage(Desk& desk, const Program& program, const std::string& page,
+                                      Notes& notes) {
+    if (program.SignsIn()) {
+        std::string address = page + (page.find('?') == std::string::npos ? "?" : "&") + "client=1";
+        return LaunchSignedIn(desk, program, address, notes);
+    }
+    desk.ResetProbes();
+    std::string error;
+    std::unique_ptr<Running> running = desk.Launch(program, page, gameView, error);
+    if (!running)
+        notes.Add(program.name + ": " + error);
+    return running;
+}
+
+} // namespace
+
+void Notes::Add(const std::string& line) {
+    std::fprintf(stderr, "  note: %s\n", line.c_str());
+    if (std::find(lines.begin(), lines.end(), line) == lines.end())
+        lines.push_back(line);
+}
+
+void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes& notes) {
+    desk.ResetProbes();
+    desk.SetGameAddress("");
+    std::string error;
+    {
+        std::unique_ptr<Running> running = desk.Launch(program, loginPath, program.SignsIn() ? loginView : gameView,
+                                                       error);
+        if (!running) {
+            notes.Add(program.name + ": " + error);
+            return;
+        }
+        std::optional<double> load = LoginLoadMs(desk, *running);
+        if (!load) {
+            notes.Add(program.name + ": the login page's load event never reached the site");
+            return;
+        }
+        samples[Metric::Load].push_back(*load / 1000.0);
+        desk.Settle(running->Pid());
+        Idle idle = MeasureIdle(running->Pid());
+        samples[Metric::IdleLoginCpu].push_back(idle.cpuMs);
+        samples[Metric::WakeupsLogin].push_back(idle.wakeups);
+        if (program.SignsIn()) {
+            if (!desk.SignIn(program, *running, error)) {
+                notes.Add(program.name + ": sign-in failed: " + error);
+                return;
+            }
+            std::optional<ProbeRecord> game =
+                desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s);
+            std::optional<ProbeRecord> login = desk.AwaitProbe(
+                "requests",
+                [](const ProbeRecord& r) { return r.count("path") && r.at("path") == "/api/login" && r.at("method") == "POST"; }, 1s);
+            if (!game || !login) {
+                notes.Add(program.name + ": the game page's load event never reached the site after sign-in");
+                return;
+            }
+            samples[Metric::SignIn].push_back(*NumberField(*game, "time") - *NumberField(*login, "time"));
+            desk.Settle(running->Pid());
+            samples[Metric::Pss].push_back(double(TreePssKb(ProcessTree(running->Pid()))) / 1024.0);
+            return;
+        }
+    }
+    desk.ResetProbes();
+    std::unique_ptr<Running> running = desk.Launch(program, gamePath, gameView, error);
+    if (!running || !desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s)) {
+        notes.Add(program.name + ": the game page did not load " + error);
+        return;
+    }
+    desk.Settle(running->Pid());
+    samples[Metric::Pss].push_back(double(TreePssKb(ProcessTree(running->Pid()))) / 1024.0);
+}
+
+void MeasureIdleGame(Desk& desk, const Program& program, Samples& samples, Notes& notes) {
+    std::unique_ptr<Running> running = LaunchOnPage(desk, program, "/test/static.html", notes);
+    if (!running)
+        return;
+    if (!desk.AwaitProbe("external", [](const ProbeRecord& r) { return IsPage(r, "/test/static.html"); }, 30s)) {
+        notes.Add(program.name + ": the static page was not shown");
+        return;
+    }
+    desk.Settle(running->Pid());
+    Idle idle = MeasureIdle(running->Pid());
+    samples[Metric::IdleGameCpu].push_back(idle.cpuMs);
+    samples[Metric::WakeupsGame].push_back(idle.wakeups);
+}
+
+void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& samples, Notes& notes) {
+    std::unique_ptr<Running> running =
+        LaunchOnPage(desk, program, "/bench/canvas.html?n=" + std::to_string(circles), notes);
+    if (!running)
+        return;
+    std::vector<double> fps;
+    desktop::WaitUntil(
+        [&] {
+            fps.clear();
+            for (const ProbeRecord& record : desk.Probes("fps"))
+                if (NumberField(record, "n") == double(circles))
+                    fps.push_back(NumberField(record, "fps").value_or(0));
+            return int(fps.size()) >= fpsWarmup + fpsSamples;
+        },
+        40s, "frame rates");
+    if (int(fps.size()) < fpsWarmup + fpsSamples) {
+        notes.Add(program.name + ": too few frame-rate reports at " + std::to_string(circles) + " circles");
+        return;
+    }
+    std::vector<double> steady(fps.begin() + fpsWarmup, fps.begin() + fpsWarmup + fpsSamples);
+    samples[circles == 2000 ? Metric::Fps2000 : Metric::Fps8000].push_back(Summarize(steady)->median);
+}
+
+} // namespace bench

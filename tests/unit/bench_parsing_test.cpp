@@ -1,0 +1,58 @@
+// The bench reads /proc files and the demo site's JSON lists; a misread shows up as a wrong figure.
+
+#include "metrics.h"
+#include "probe_records.h"
+#include "proc_stats.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bench;
+
+TEST(BenchParsing, StatFieldsFollowTheLastParenthesisOfTheCommandName) {
+    // A command name with spaces and parentheses, as WebKit's and chromium's processes can have.
+    const char stat[] = "4242 (Web (Content) x) S 4200 4100 4100 0 -1 4194560 1234 0 5 0 700 55 3 4 20 0 12 0";
+    std::optional<StatFields> fields = ParseStat(stat);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->ppid, 4200);
+    EXPECT_EQ(fields->pgrp, 4100);
+    EXPECT_EQ(fields->cpuTicks, 755) << "utime + stime, not the children's times";
+    EXPECT_FALSE(ParseStat("4242 (cut short) S 1 2"));
+}
+
+TEST(BenchParsing, FieldValueMatchesWholeNamesAtLineStarts) {
+    const char status[] = "Name:\tfloor\nnonvoluntary_ctxt_switches:\t99\nvoluntary_ctxt_switches:\t7\n";
+    EXPECT_EQ(FieldValue(status, "voluntary_ctxt_switches:"), 7);
+    EXPECT_EQ(FieldValue(status, "nonvoluntary_ctxt_switches:"), 99);
+    EXPECT_EQ(FieldValue("Rss:     2048 kB\nPss:     1536 kB\n", "Pss:"), 1536);
+    EXPECT_FALSE(FieldValue("Pss_Anon: 5 kB\n", "Pss:"));
+}
+
+TEST(BenchParsing, ProbeListsReadIntoFieldsOrNotAtAll) {
+    std::optional<std::vector<ProbeRecord>> list = ParseProbeList(
+        R"([{"page":"/bench/canvas.html","n":2000,"fps":48.25,"time":1700000000123.5},)"
+        R"( {"page":"a\"b,}","body":false,"n":null}])");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(NumberField((*list)[0], "fps"), 48.25);
+    EXPECT_EQ(NumberField((*list)[0], "time"), 1700000000123.5);
+    EXPECT_EQ((*list)[1].at("page"), "a\"b,}");
+    EXPECT_FALSE(NumberField((*list)[1], "n")) << "null is no number";
+    EXPECT_FALSE(NumberField((*list)[1], "missing"));
+    EXPECT_EQ(ParseProbeList("[]")->size(), 0u);
+    for (const char* bad : {"", "[", R"([{"a":1})", R"([{"a":1}] x)", R"([{"a"}])", "(no response)"})
+        EXPECT_FALSE(ParseProbeList(bad)) << bad;
+}
+
+TEST(BenchParsing, SummaryTakesTheMiddleOrTheMeanOfTheTwoMiddles) {
+    EXPECT_FALSE(Summarize({}));
+    std::optional<Summary> odd = Summarize({5, 1, 3});
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->median, 3);
+    EXPECT_EQ(odd->min, 1);
+    EXPECT_EQ(odd->max, 5);
+    EXPECT_EQ(Summarize({4, 1, 3, 10})->median, 3.5);
+}
+
+} // namespace
