@@ -14,14 +14,17 @@ struct GObjectUnref {
 // One reference to a GObject (transfer full).
 template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
-template <typename T> GObjectPtr<T> AdoptGObject(T* object) { return GObjectPtr<T>(object); }
+template <typename T> GObjectPtr<T> AdoptGObject(T* object) {
+    return GObjectPtr<T>(object);
+}
 
 // A reference of our own to an object someone else also holds (transfer none, or a floating reference).
 template <typename T> GObjectPtr<T> RefGObject(T* object) {
     return GObjectPtr<T>(object ? static_cast<T*>(g_object_ref_sink(object)) : nullptr);
 }
 
-// A widget we created and destroy: its toplevel (or its place in a container) goes with it, then our reference.
+// A widget we created and destroy: its toplevel (or its place in a container) goes with it, then our
+// reference.
 struct WidgetDestroy {
     void operator()(GtkWidget* widget) const {
         gtk_widget_destroy(widget);
@@ -30,7 +33,9 @@ struct WidgetDestroy {
 };
 using WidgetPtr = std::unique_ptr<GtkWidget, WidgetDestroy>;
 
-inline WidgetPtr AdoptWidget(GtkWidget* widget) { return WidgetPtr(GTK_WIDGET(g_object_ref_sink(widget))); }
+inline WidgetPtr AdoptWidget(GtkWidget* widget) {
+    return WidgetPtr(GTK_WIDGET(g_object_ref_sink(widget)));
+}
 
 struct GFreeRelease {
     void operator()(gpointer memory) const { g_free(memory); }

@@ -35,17 +35,23 @@ public:
     RECT WorkArea() override { return x11::CurrentWorkArea(); }
     SIZE ScreenSize() override { return x11::CurrentScreenSize(); }
     bool GrabHotKey(UINT modifiers, UINT virtualKey) override { return hotKeys.Grab(modifiers, virtualKey); }
-    bool UngrabHotKey(UINT modifiers, UINT virtualKey) override { return hotKeys.Ungrab(modifiers, virtualKey); }
+    bool UngrabHotKey(UINT modifiers, UINT virtualKey) override {
+        return hotKeys.Ungrab(modifiers, virtualKey);
+    }
     bool AddTrayIcon(const TrayIconRecord& icon) override { return trayIcons.Add(icon); }
     bool RemoveTrayIcon(HWND window, UINT id) override { return trayIcons.Remove(window, id); }
     UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) override;
     int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
     std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) override;
-    void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) override { web.Fetch(std::move(done)); }
+    void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) override {
+        web.Fetch(std::move(done));
+    }
     void RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) override {
         web.Remove(origin, cookies, std::move(done));
     }
-    void ShowToolTip(HWND, const std::u16string& text, POINT screenPoint) override { toolTip.Show(text, screenPoint); }
+    void ShowToolTip(HWND, const std::u16string& text, POINT screenPoint) override {
+        toolTip.Show(text, screenPoint);
+    }
     void HideToolTip() override { toolTip.Hide(); }
 
 private:
@@ -60,7 +66,6 @@ private:
     x11::WebContext web;
     x11::GObjectPtr<GdkCursor> cursor;
 };
-
 
 GtkDisplay::~GtkDisplay() = default;
 
@@ -129,8 +134,8 @@ void GtkDisplay::BeginMoveDrag(HWND window, POINT screenPoint) {
 }
 
 void GtkDisplay::SetCursorShape(CursorShape shape) {
-    cursor = x11::AdoptGObject(
-        gdk_cursor_new_from_name(gdk_display_get_default(), shape == CursorShape::Hand ? "pointer" : "default"));
+    cursor = x11::AdoptGObject(gdk_cursor_new_from_name(gdk_display_get_default(),
+                                                        shape == CursorShape::Hand ? "pointer" : "default"));
     for (auto& [handle, topLevel] : windows)
         topLevel->SetCursor(cursor.get());
 }

@@ -15,11 +15,15 @@ namespace platform::x11 {
 
 namespace {
 
-::Display* XDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
-Window XRoot() { return GDK_WINDOW_XID(gdk_get_default_root_window()); }
+::Display* XDisplay() {
+    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+Window XRoot() {
+    return GDK_WINDOW_XID(gdk_get_default_root_window());
+}
 
-// A grab matches exact modifiers, so each key is grabbed once per state of Caps Lock and Num Lock: the key then
-// fires whatever the player's lock keys show.
+// A grab matches exact modifiers, so each key is grabbed once per state of Caps Lock and Num Lock: the key
+// then fires whatever the player's lock keys show.
 std::array<unsigned, 4> LockCombinations(unsigned numLock) {
     return {0u, unsigned(LockMask), numLock, unsigned(LockMask) | numLock};
 }
@@ -43,7 +47,9 @@ void UngrabAll(const GrabbedKey& key, unsigned numLock) {
 
 } // namespace
 
-HotKeys::HotKeys() { gdk_window_add_filter(gdk_get_default_root_window(), &HotKeys::FilterRoot, this); }
+HotKeys::HotKeys() {
+    gdk_window_add_filter(gdk_get_default_root_window(), &HotKeys::FilterRoot, this);
+}
 
 HotKeys::~HotKeys() {
     gdk_window_remove_filter(gdk_get_default_root_window(), &HotKeys::FilterRoot, this);

@@ -17,7 +17,8 @@ public:
     HotKeys(const HotKeys&) = delete;
     HotKeys& operator=(const HotKeys&) = delete;
 
-    // False when the key has no key code here or another client holds any of its grabs; nothing stays grabbed.
+    // False when the key has no key code here or another client holds any of its grabs; nothing stays
+    // grabbed.
     bool Grab(UINT modifiers, UINT virtualKey);
     bool Ungrab(UINT modifiers, UINT virtualKey);
 

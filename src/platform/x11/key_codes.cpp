@@ -15,14 +15,14 @@ struct KeyPair {
 
 // Keys outside the letter, digit and function-key ranges.
 constexpr std::array namedKeys{
-    KeyPair{0x08, XK_BackSpace}, KeyPair{0x09, XK_Tab},     KeyPair{VK_RETURN, XK_Return},
-    KeyPair{VK_RETURN, XK_KP_Enter}, KeyPair{0x10, XK_Shift_L}, KeyPair{0x10, XK_Shift_R},
-    KeyPair{0x11, XK_Control_L}, KeyPair{0x11, XK_Control_R}, KeyPair{0x12, XK_Alt_L},
-    KeyPair{0x12, XK_Alt_R},     KeyPair{0x13, XK_Pause},   KeyPair{0x14, XK_Caps_Lock},
-    KeyPair{VK_ESCAPE, XK_Escape}, KeyPair{0x20, XK_space}, KeyPair{0x21, XK_Prior},
-    KeyPair{0x22, XK_Next},      KeyPair{0x23, XK_End},     KeyPair{0x24, XK_Home},
-    KeyPair{0x25, XK_Left},      KeyPair{0x26, XK_Up},      KeyPair{0x27, XK_Right},
-    KeyPair{0x28, XK_Down},      KeyPair{0x2D, XK_Insert},  KeyPair{0x2E, XK_Delete},
+    KeyPair{0x08, XK_BackSpace},     KeyPair{0x09, XK_Tab},       KeyPair{VK_RETURN, XK_Return},
+    KeyPair{VK_RETURN, XK_KP_Enter}, KeyPair{0x10, XK_Shift_L},   KeyPair{0x10, XK_Shift_R},
+    KeyPair{0x11, XK_Control_L},     KeyPair{0x11, XK_Control_R}, KeyPair{0x12, XK_Alt_L},
+    KeyPair{0x12, XK_Alt_R},         KeyPair{0x13, XK_Pause},     KeyPair{0x14, XK_Caps_Lock},
+    KeyPair{VK_ESCAPE, XK_Escape},   KeyPair{0x20, XK_space},     KeyPair{0x21, XK_Prior},
+    KeyPair{0x22, XK_Next},          KeyPair{0x23, XK_End},       KeyPair{0x24, XK_Home},
+    KeyPair{0x25, XK_Left},          KeyPair{0x26, XK_Up},        KeyPair{0x27, XK_Right},
+    KeyPair{0x28, XK_Down},          KeyPair{0x2D, XK_Insert},    KeyPair{0x2E, XK_Delete},
     KeyPair{0x90, XK_Num_Lock},
 };
 

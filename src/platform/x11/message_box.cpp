@@ -27,7 +27,9 @@ GtkMessageType MessageTypeFor(UINT type) {
     }
 }
 
-void OnResponse(GtkDialog*, gint, gpointer answered) { *static_cast<bool*>(answered) = true; }
+void OnResponse(GtkDialog*, gint, gpointer answered) {
+    *static_cast<bool*>(answered) = true;
+}
 
 } // namespace
 
@@ -37,7 +39,8 @@ int RunMessageBox(GtkWindow* parent, const std::u16string& text, const std::u16s
     WidgetPtr dialog = AdoptWidget(gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeFor(type),
                                                           GTK_BUTTONS_OK, "%s", ToUtf8(text).c_str()));
     gtk_window_set_title(GTK_WINDOW(dialog.get()), ToUtf8(caption).c_str());
-    gtk_window_set_position(GTK_WINDOW(dialog.get()), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    gtk_window_set_position(GTK_WINDOW(dialog.get()),
+                            parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     bool answered = false;
     g_signal_connect(dialog.get(), "response", G_CALLBACK(OnResponse), &answered);
     gtk_widget_show(dialog.get());

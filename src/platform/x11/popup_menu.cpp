@@ -18,7 +18,9 @@ void OnItemActivate(GtkMenuItem* item, gpointer data) {
 }
 
 // An item's activation comes in the same dispatch as the menu's deactivation, so the loop sees both.
-void OnDeactivate(GtkMenuShell*, gpointer data) { static_cast<MenuRun*>(data)->open = false; }
+void OnDeactivate(GtkMenuShell*, gpointer data) {
+    static_cast<MenuRun*>(data)->open = false;
+}
 
 void PlaceAtPoint(GtkMenu*, gint* x, gint* y, gboolean* pushIn, gpointer data) {
     const auto* at = static_cast<const POINT*>(data);
@@ -45,7 +47,8 @@ UINT RunPopupMenu(const std::vector<MenuItemRecord>& items, POINT at) {
     // Placed at a point of our own choosing and grabbed without a trigger event: the menu is opened from a
     // posted message, long after the click that asked for it.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_menu_popup(GTK_MENU(menu.get()), nullptr, nullptr, PlaceAtPoint, &at, 0, gtk_get_current_event_time());
+    gtk_menu_popup(GTK_MENU(menu.get()), nullptr, nullptr, PlaceAtPoint, &at, 0,
+                   gtk_get_current_event_time());
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (!gtk_widget_get_visible(menu.get()))
         return 0;

@@ -24,8 +24,8 @@ std::vector<long> CardinalsOfRoot(const char* name) {
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1024, False,
-                           XA_CARDINAL, &type, &format, &count, &remaining, &raw) != Success)
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1024,
+                           False, XA_CARDINAL, &type, &format, &count, &remaining, &raw) != Success)
         return {};
     std::unique_ptr<unsigned char, XFreeRelease> data(raw);
     if (type != XA_CARDINAL || format != 32 || !data)

@@ -15,7 +15,9 @@ namespace platform::x11 {
 
 namespace {
 
-POINT EventPoint(double x, double y) { return {LONG(x), LONG(y)}; }
+POINT EventPoint(double x, double y) {
+    return {LONG(x), LONG(y)};
+}
 
 GObjectPtr<GdkPixbuf> PixbufOf(HICON icon) {
     cairo_surface_t* surface = icon ? IconSurface(icon) : nullptr;
@@ -27,7 +29,8 @@ GObjectPtr<GdkPixbuf> PixbufOf(HICON icon) {
 
 } // namespace
 
-TopLevelWindow::TopLevelWindow(HWND topLevel) : handle(topLevel), window(AdoptWidget(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+TopLevelWindow::TopLevelWindow(HWND topLevel)
+    : handle(topLevel), window(AdoptWidget(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
     GtkWindow* gtkWindow = Window();
     gtk_window_set_decorated(gtkWindow, FALSE);
     gtk_window_set_gravity(gtkWindow, GDK_GRAVITY_STATIC);
@@ -40,9 +43,9 @@ TopLevelWindow::TopLevelWindow(HWND topLevel) : handle(topLevel), window(AdoptWi
     fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window.get()), fixed);
     gtk_widget_show(fixed);
-    gtk_widget_add_events(window.get(), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                            GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK |
-                                            GDK_STRUCTURE_MASK);
+    gtk_widget_add_events(window.get(), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                            GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                            GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
     g_signal_connect(window.get(), "draw", G_CALLBACK(&TopLevelWindow::OnDraw), this);
     g_signal_connect(window.get(), "configure-event", G_CALLBACK(&TopLevelWindow::OnConfigure), this);
     g_signal_connect(window.get(), "window-state-event", G_CALLBACK(&TopLevelWindow::OnWindowState), this);
@@ -51,12 +54,15 @@ TopLevelWindow::TopLevelWindow(HWND topLevel) : handle(topLevel), window(AdoptWi
     g_signal_connect(window.get(), "motion-notify-event", G_CALLBACK(&TopLevelWindow::OnMotion), this);
     g_signal_connect(window.get(), "leave-notify-event", G_CALLBACK(&TopLevelWindow::OnLeave), this);
     g_signal_connect(window.get(), "button-press-event", G_CALLBACK(&TopLevelWindow::OnButtonPress), this);
-    g_signal_connect(window.get(), "button-release-event", G_CALLBACK(&TopLevelWindow::OnButtonRelease), this);
+    g_signal_connect(window.get(), "button-release-event", G_CALLBACK(&TopLevelWindow::OnButtonRelease),
+                     this);
     g_signal_connect(window.get(), "key-press-event", G_CALLBACK(&TopLevelWindow::OnKeyPress), this);
     g_signal_connect(window.get(), "realize", G_CALLBACK(&TopLevelWindow::OnRealize), this);
 }
 
-TopLevelWindow::~TopLevelWindow() { g_signal_handlers_disconnect_by_data(window.get(), this); }
+TopLevelWindow::~TopLevelWindow() {
+    g_signal_handlers_disconnect_by_data(window.get(), this);
+}
 
 void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientParent) {
     GtkWindow* gtkWindow = Window();

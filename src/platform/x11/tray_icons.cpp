@@ -53,8 +53,8 @@ bool TrayIcons::Add(const TrayIconRecord& record) {
     icon->window = record.window;
     icon->id = record.id;
     GObjectPtr<GdkPixbuf> pixbuf = PixbufFromPng(record.iconPng);
-    GtkStatusIcon* statusIcon =
-        pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf.get()) : gtk_status_icon_new_from_icon_name("application-x-executable");
+    GtkStatusIcon* statusIcon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf.get())
+                                       : gtk_status_icon_new_from_icon_name("application-x-executable");
     icon->statusIcon = GObjectPtr<GObject>(G_OBJECT(statusIcon));
     if (!record.tip.empty())
         gtk_status_icon_set_tooltip_text(statusIcon, ToUtf8(record.tip).c_str());

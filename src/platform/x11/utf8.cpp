@@ -5,8 +5,8 @@
 namespace platform::x11 {
 
 std::string ToUtf8(const std::u16string& text) {
-    GCharPtr converted(g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), glong(text.size()), nullptr,
-                                       nullptr, nullptr));
+    GCharPtr converted(g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), glong(text.size()),
+                                       nullptr, nullptr, nullptr));
     return converted ? std::string(converted.get()) : std::string();
 }
 

@@ -59,8 +59,8 @@ void TrustLoginCertificate(WebKitWebContext* context) {
         AdoptGObject(g_tls_certificate_new_from_file(certificateFile.c_str(), &rawError));
     GErrorPtr error(rawError);
     if (!certificate) {
-        std::fprintf(stderr, "yunzhan: cannot read the login host's certificate %s: %s\n", certificateFile.c_str(),
-                     error ? error->message : "unknown error");
+        std::fprintf(stderr, "yunzhan: cannot read the login host's certificate %s: %s\n",
+                     certificateFile.c_str(), error ? error->message : "unknown error");
         return;
     }
     webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), host.c_str());
@@ -86,7 +86,9 @@ struct DataListRelease {
 };
 using DataList = std::unique_ptr<GList, DataListRelease>;
 
-bool Cancelled(GError* error) { return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+bool Cancelled(GError* error) {
+    return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
 
 void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<RemoveRequest> request(static_cast<RemoveRequest*>(data));
@@ -100,7 +102,8 @@ void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
 void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<RemoveRequest> request(static_cast<RemoveRequest*>(data));
     GError* rawError = nullptr;
-    DataList records(webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
+    DataList records(
+        webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
     GErrorPtr error(rawError);
     if (Cancelled(error.get()))
         return;
@@ -124,7 +127,8 @@ void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
 void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<FetchRequest> request(static_cast<FetchRequest*>(data));
     GError* rawError = nullptr;
-    DataList records(webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
+    DataList records(
+        webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
     GErrorPtr error(rawError);
     if (Cancelled(error.get()))
         return;
@@ -158,8 +162,8 @@ WebKitWebsiteDataManager* WebContext::Manager() {
 }
 
 void WebContext::Create() {
-    // The software path draws the game three times faster on machines without GPU acceleration; a player's own
-    // setting wins.
+    // The software path draws the game three times faster on machines without GPU acceleration; a player's
+    // own setting wins.
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     const std::optional<std::string> cookieFolder = CookieFolder();
     const std::optional<std::string> cacheFolder = InternetCacheFolder();
@@ -171,14 +175,15 @@ void WebContext::Create() {
         dataFolder.reset();
     manager = AdoptGObject(webkit_website_data_manager_new(
         "base-cache-directory", haveCache ? cacheFolder->c_str() : nullptr, "disk-cache-directory",
-        haveCache ? cacheFolder->c_str() : nullptr, "base-data-directory", dataFolder ? dataFolder->c_str() : nullptr,
-        nullptr));
+        haveCache ? cacheFolder->c_str() : nullptr, "base-data-directory",
+        dataFolder ? dataFolder->c_str() : nullptr, nullptr));
     webkit_website_data_manager_set_tls_errors_policy(manager.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
     // The cookie database needs its folder beforehand, or cookies silently stay in memory.
     if (cookieFolder && MakePrivateFolder(*cookieFolder)) {
         const std::string database = (std::filesystem::path(*cookieFolder) / "cookies.sqlite").string();
-        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
-                                                     database.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        webkit_cookie_manager_set_persistent_storage(
+            webkit_website_data_manager_get_cookie_manager(manager.get()), database.c_str(),
+            WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     context = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);

@@ -19,8 +19,8 @@ constexpr char noScrollBarsStyle[] = "html, body { scrollbar-width: none !import
 
 WebView::WebView(WebKitWebContext* context, BrowserEvents& sink, std::function<TopLevelWindow*()> findHost)
     : events(sink), host(std::move(findHost)), content(AdoptGObject(webkit_user_content_manager_new())) {
-    view = AdoptWidget(GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                               content.get(), nullptr)));
+    view = AdoptWidget(GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                               "user-content-manager", content.get(), nullptr)));
     WebKitWebView* webView = WEBKIT_WEB_VIEW(view.get());
     g_signal_connect(webView, "decide-policy", G_CALLBACK(&WebView::OnDecidePolicy), this);
     g_signal_connect(webView, "load-changed", G_CALLBACK(&WebView::OnLoadChanged), this);
@@ -44,7 +44,9 @@ void WebView::Navigate(const std::u16string& url) {
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), ToUtf8(url).c_str());
 }
 
-void WebView::Reload() { webkit_web_view_reload(WEBKIT_WEB_VIEW(view.get())); }
+void WebView::Reload() {
+    webkit_web_view_reload(WEBKIT_WEB_VIEW(view.get()));
+}
 
 void WebView::Place(const RECT& rect, bool visible) {
     TopLevelWindow* topLevel = host();
@@ -58,7 +60,9 @@ void WebView::Place(const RECT& rect, bool visible) {
     topLevel->NativeChildPlaced(this, area, visible && rect.Width() > 0 && rect.Height() > 0);
 }
 
-void WebView::Focus() { gtk_widget_grab_focus(view.get()); }
+void WebView::Focus() {
+    gtk_widget_grab_focus(view.get());
+}
 
 void WebView::SetHostFlags(DWORD flags) {
     if (flags == hostFlags)
@@ -106,7 +110,8 @@ bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision, bool ne
 gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<WebView*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -163,7 +168,8 @@ gboolean WebView::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpoi
     return TRUE;
 }
 
-gboolean WebView::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+gboolean WebView::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                gpointer data) {
     return static_cast<WebView*>(data)->events.ContextMenuRequested() ? TRUE : FALSE;
 }
 

@@ -28,11 +28,12 @@ public:
     void SetHostFlags(DWORD flags) override;
 
 private:
-    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer self);
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
-    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self);
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer self);
     static gboolean OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer self);
 
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);

@@ -1,0 +1,477 @@
+// The X11 display on a real desktop (Xvfb, openbox, xcompmgr, trayer): a probe program builds model windows
+// on it and prints what its model receives, while the test reads the screen and the window manager's view
+// and plays the user with XTest.
+#include "harness.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
+
+namespace desktop {
+namespace {
+
+constexpr auto waitLimit = 10s;
+constexpr auto webLimit = 30s;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A port nobody listens on now, so tests in other build folders may run their own sites at the same time.
+int FreePort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(socket);
+    return port;
+}
+
+class X11DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        session = XSession::Start({}, error);
+        ASSERT_TRUE(session) << error;
+        recorder.emplace(X());
+        input.emplace(X());
+        ASSERT_TRUE(input->Available());
+    }
+
+    ::Display* X() const { return session->Connection(); }
+
+    std::optional<Process> StartProbe(const std::string& name, std::vector<std::string> arguments) {
+        ProcessSpec spec;
+        spec.argv = {YUNZHAN_DISPLAY_PROBE};
+        spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+        spec.environment = {{"DISPLAY", session->Display()},
+                            {"XDG_DATA_HOME", (home.Path() / "data").string()},
+                            {"XDG_CACHE_HOME", (home.Path() / "cache").string()},
+                            {"HOME", home.Path().string()}};
+        spec.logDir = session->Folder();
+        spec.name = name;
+        std::string error;
+        std::optional<Process> process = Process::Start(spec, error);
+        EXPECT_TRUE(process) << error;
+        return process;
+    }
+
+    // Waits until the probe has printed `line` `count` times.
+    ::testing::AssertionResult WaitForLine(Process& probe, const std::string& line,
+                                           std::chrono::milliseconds timeout = waitLimit, int count = 1) {
+        ::testing::AssertionResult result =
+            WaitUntil([&] { return Count(probe, line) >= count; }, timeout, line);
+        if (!result)
+            result << "\nprobe said:\n" << probe.Stdout() << "\nstderr:\n" << probe.Stderr();
+        return result;
+    }
+
+    static int Count(Process& probe, const std::string& line) {
+        int count = 0;
+        for (const std::string& said : Lines(probe.Stdout()))
+            count += said == line;
+        return count;
+    }
+
+    std::optional<Window> WaitForWindow(const std::string& name) {
+        std::optional<Window> found;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                found = FindClientByName(X(), name);
+                return found && Viewable(X(), *found);
+            },
+            waitLimit, "window " + name));
+        return found;
+    }
+
+    ::testing::AssertionResult WaitForColour(Point at, Rgb expected, int tolerance = 3) {
+        Rgb seen;
+        auto result = WaitUntil(
+            [&] {
+                std::optional<Image> screen = GrabScreen(X());
+                seen = screen ? screen->PixelAtRoot(at) : Rgb{};
+                return Near(seen, expected, tolerance);
+            },
+            waitLimit, "colour on screen");
+        if (!result)
+            result << " at " << at << ": expected " << expected << ", saw " << seen;
+        return result;
+    }
+
+    void SendClientMessage(Window window, const char* type, long first, long second = 0) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = InternAtom(X(), type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = first;
+        event.xclient.data.l[1] = second;
+        XSendEvent(X(), Root(X()), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(X());
+    }
+
+    // True while another client holds the pointer (the window manager during a move).
+    bool PointerGrabbedElsewhere() {
+        const int result = XGrabPointer(X(), Root(X()), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                        None, None, CurrentTime);
+        if (result == GrabSuccess)
+            XUngrabPointer(X(), CurrentTime);
+        XSync(X(), False);
+        return result == AlreadyGrabbed;
+    }
+
+    TempDir home{"yunzhan-x11-home"};
+    std::optional<XSession> session;
+    std::optional<ScreenshotRecorder> recorder;
+    std::optional<Input> input;
+};
+
+TEST_F(X11DisplayTest, PerPixelAlphaWindowBlendsWithTheDesktopAndClicksPassOnlyWhereItIsTransparent) {
+    std::optional<Process> probe = StartProbe("layers", {"layers"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> layered = WaitForWindow("layered");
+    ASSERT_TRUE(layered);
+    EXPECT_EQ(RootGeometry(X(), *layered), (Rect{100, 100, 400, 200}));
+
+    // Transparent pixels show the window below; the red half at half alpha is blended with the desktop.
+    const Rgb desktop = GrabScreen(X())->PixelAtRoot({50, 700});
+    EXPECT_TRUE(WaitForColour({120, 280}, {0, 0, 255}));
+    const Rgb blended{uint8_t(128 + desktop.r * 127 / 255), uint8_t(desktop.g * 127 / 255),
+                      uint8_t(desktop.b * 127 / 255)};
+    EXPECT_TRUE(WaitForColour({400, 200}, blended));
+    // The web view in the transparent half is drawn (a blank page is white).
+    EXPECT_TRUE(WaitForColour({200, 200}, {255, 255, 255}));
+    recorder->Take("layers");
+
+    // A click on the web view stays in the window; one on a transparent pixel reaches the window below
+    // (which the window manager then raises, so it comes last).
+    input->Click({200, 200});
+    input->Click({400, 200});
+    EXPECT_TRUE(WaitForLine(*probe, "press layered 300 100"));
+    input->Click({120, 280});
+    EXPECT_TRUE(WaitForLine(*probe, "press below 20 180"));
+    EXPECT_EQ(Count(*probe, "press below 100 100"), 0) << probe->Stdout();
+}
+
+TEST_F(X11DisplayTest, ColourKeyedWindowIsSeeThroughAndClickThroughWhereItHasTheKeyColour) {
+    std::optional<Process> probe = StartProbe("layers", {"layers"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> keyed = WaitForWindow("keyed");
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(RootGeometry(X(), *keyed), (Rect{600, 100, 400, 200}));
+    EXPECT_TRUE(WaitForColour({650, 200}, {0, 0, 255}));
+    EXPECT_TRUE(WaitForColour({900, 200}, {0, 255, 0}));
+    recorder->Take("keyed");
+    input->Click({900, 200});
+    EXPECT_TRUE(WaitForLine(*probe, "press keyed 300 100"));
+    input->Click({650, 200});
+    EXPECT_TRUE(WaitForLine(*probe, "press belowkey 50 100"));
+    EXPECT_EQ(Count(*probe, "press keyed 50 100"), 0) << probe->Stdout();
+}
+
+TEST_F(X11DisplayTest, ToolAndOwnedWindowsStayOffTheTaskbarWhileAnOwnedAppWindowHasItsOwnEntry) {
+    std::optional<Process> probe = StartProbe("taskbar", {"taskbar"});
+    ASSERT_TRUE(probe);
+    struct Case {
+        const char* name;
+        bool skipTaskbar;
+    };
+    for (const Case& expected :
+         {Case{"plain", false}, Case{"tool", true}, Case{"game", false}, Case{"owned", true}}) {
+        std::optional<Window> window = WaitForWindow(expected.name);
+        ASSERT_TRUE(window) << expected.name;
+        EXPECT_EQ(HasNetWmState(X(), *window, "_NET_WM_STATE_SKIP_TASKBAR"), expected.skipTaskbar)
+            << expected.name;
+    }
+    std::optional<Window> game = FindClientByName(X(), "game");
+    std::optional<Window> panel = FindClientByName(X(), "owned");
+    ASSERT_TRUE(game && panel);
+    // The game window's owner is hidden: it stands alone. The owned window stays above its visible owner.
+    EXPECT_FALSE(TransientFor(X(), *game));
+    EXPECT_EQ(TransientFor(X(), *panel), game);
+    EXPECT_FALSE(FindClientByName(X(), "owner") && Viewable(X(), *FindClientByName(X(), "owner")));
+    EXPECT_EQ(RootGeometry(X(), *game), (Rect{300, 200, 400, 300}));
+    std::vector<WindowIcon> icons = NetWmIcons(X(), *game);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].width, 22);
+    EXPECT_EQ(icons[0].argb[0], 0xffcc1919u);
+}
+
+TEST_F(X11DisplayTest, WindowManagerMoveFromACaptionDragIsReportedToTheModel) {
+    std::optional<Process> probe = StartProbe("mover", {"mover"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> mover = WaitForWindow("mover");
+    ASSERT_TRUE(mover);
+    EXPECT_EQ(RootGeometry(X(), *mover), (Rect{200, 200, 300, 200}));
+    // The window manager takes the pointer once the probe has handed the press on as a move.
+    input->Drag({250, 210}, {450, 310}, {.afterPress = [&] {
+                    EXPECT_TRUE(WaitForLine(*probe, "caption mover"));
+                    EXPECT_TRUE(
+                        WaitUntil([&] { return PointerGrabbedElsewhere(); }, waitLimit, "the move grab"));
+                }});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return RootGeometry(X(), *mover) == Rect{400, 300, 300, 200};
+        },
+        waitLimit, "the window manager moves the window"))
+        << RootGeometry(X(), *mover).value_or(Rect{});
+    EXPECT_TRUE(WaitForLine(*probe, "move mover 400 300"));
+    // A press in the client area below the caption is the window's own.
+    input->Click({450, 450});
+    EXPECT_TRUE(WaitForLine(*probe, "press mover 50 150"));
+}
+
+TEST_F(X11DisplayTest, MinimiseAndRestoreFromTheTaskbarAreReportedToTheModel) {
+    std::optional<Process> probe = StartProbe("mover", {"mover"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> mover = WaitForWindow("mover");
+    ASSERT_TRUE(mover);
+    // A taskbar minimises through WM_CHANGE_STATE and restores by activating.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = *mover;
+    event.xclient.message_type = InternAtom(X(), "WM_CHANGE_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = IconicState;
+    XSendEvent(X(), Root(X()), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(X());
+    EXPECT_TRUE(WaitForLine(*probe, "minimized mover"));
+    EXPECT_EQ(WmState(X(), *mover), IconicState);
+    SendClientMessage(*mover, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+    EXPECT_TRUE(WaitForLine(*probe, "restored mover"));
+    EXPECT_TRUE(WaitUntil([&] { return WmState(X(), *mover) == NormalState; }, waitLimit, "normal state"));
+    EXPECT_EQ(RootGeometry(X(), *mover), (Rect{200, 200, 300, 200}));
+}
+
+// A plain X client of the test's own that takes the keyboard focus.
+class FocusedClient {
+public:
+    explicit FocusedClient(const std::string& displayName) : connection(OpenDisplay(displayName)) {
+        ::Display* display = connection.get();
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 700, 500, 200, 100, 0, 0, 0xffffff);
+        XSelectInput(display, window, KeyPressMask | FocusChangeMask);
+        XStoreName(display, window, "focused client");
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~FocusedClient() {
+        XDestroyWindow(connection.get(), window);
+        XSync(connection.get(), False);
+    }
+    void Focus() {
+        XSetInputFocus(connection.get(), window, RevertToParent, CurrentTime);
+        XSync(connection.get(), False);
+    }
+    Window Id() const { return window; }
+
+private:
+    DisplayConnection connection;
+    Window window = 0;
+};
+
+bool LockOn(::Display* display, unsigned mask) {
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return (state.locked_mods & mask) != 0;
+}
+
+TEST_F(X11DisplayTest, F10FiresWhileAnotherClientHasTheFocusWithAndWithoutNumLockOrCapsLock) {
+    std::optional<Process> probe = StartProbe("hotkeys", {"hotkeys"});
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(WaitForLine(*probe, "grab 1 ok"));
+    FocusedClient other(session->Display());
+    ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), other.Id()); }, waitLimit, "the other client's window"));
+    other.Focus();
+    ASSERT_TRUE(
+        WaitUntil([&] { return FocusedWindow(X()) == other.Id(); }, waitLimit, "focus on the other client"));
+    input->KeyTap(XK_F10);
+    EXPECT_TRUE(WaitForLine(*probe, "hotkey 1"));
+    input->KeyTap(XK_Num_Lock);
+    ASSERT_TRUE(LockOn(X(), Mod2Mask));
+    input->KeyTap(XK_F10);
+    EXPECT_TRUE(WaitForLine(*probe, "hotkey 1", waitLimit, 2));
+    input->KeyTap(XK_Caps_Lock);
+    ASSERT_TRUE(LockOn(X(), LockMask));
+    input->KeyTap(XK_F10);
+    EXPECT_TRUE(WaitForLine(*probe, "hotkey 1", waitLimit, 3));
+    input->KeyTap(XK_Num_Lock);
+    input->KeyTap(XK_Caps_Lock);
+    // With a modifier held it is another key, which nobody registered.
+    input->KeyTap(XK_F10, {XK_Control_L});
+    input->KeyTap(XK_F10);
+    EXPECT_TRUE(WaitForLine(*probe, "hotkey 1", waitLimit, 4));
+    EXPECT_EQ(Count(*probe, "hotkey 1"), 4) << probe->Stdout();
+}
+
+int grabErrors = 0;
+int CountGrabError(::Display*, XErrorEvent* event) {
+    grabErrors += event->error_code == BadAccess;
+    return 0;
+}
+
+bool TestGrab(::Display* display, unsigned modifiers) {
+    XSync(display, False);
+    grabErrors = 0;
+    auto previous = XSetErrorHandler(CountGrabError);
+    XGrabKey(display, XKeysymToKeycode(display, XK_F11), modifiers, DefaultRootWindow(display), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return grabErrors == 0;
+}
+
+TEST_F(X11DisplayTest, KeyAnotherClientHoldsFailsTheGrabAndLeavesNoPartOfItGrabbed) {
+    // Another client holds F11 only in its Num Lock variant.
+    DisplayConnection holder = OpenDisplay(session->Display());
+    ASSERT_TRUE(TestGrab(holder.get(), Mod2Mask));
+    std::optional<Process> probe = StartProbe("hotkeys", {"hotkeys"});
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(WaitForLine(*probe, "grab 1 ok"));
+    EXPECT_TRUE(WaitForLine(*probe, "grab 2 failed"));
+    // The variants the probe grabbed before it met the held one were let go again.
+    DisplayConnection checker = OpenDisplay(session->Display());
+    EXPECT_TRUE(TestGrab(checker.get(), 0));
+    EXPECT_TRUE(TestGrab(checker.get(), LockMask));
+    EXPECT_FALSE(TestGrab(checker.get(), Mod2Mask));
+}
+
+TEST_F(X11DisplayTest, TrayIconSitsInTheTrayAndReportsClicksAndItsMenuCommand) {
+    std::optional<Process> probe = StartProbe("tray", {"tray"});
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(WaitForLine(*probe, "tray added ok"));
+    std::optional<Rect> icon;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::vector<Window> icons = TrayIcons(X());
+            if (icons.empty() || !Viewable(X(), icons.front()))
+                return false;
+            icon = RootGeometry(X(), icons.front());
+            return icon && icon->width > 0;
+        },
+        waitLimit, "an icon in the tray"));
+    recorder->Take("tray");
+    input->DoubleClick(icon->Center());
+    EXPECT_TRUE(WaitForLine(*probe, "tray 513"));               // WM_LBUTTONDOWN
+    EXPECT_TRUE(WaitForLine(*probe, "tray 515"));               // WM_LBUTTONDBLCLK
+    EXPECT_TRUE(WaitForLine(*probe, "tray 514", waitLimit, 2)); // WM_LBUTTONUP
+    input->Click(icon->Center(), Button3);
+    EXPECT_TRUE(WaitForLine(*probe, "tray 517")); // WM_RBUTTONUP, which opens the menu
+    // The menu has the keyboard: the second item, chosen.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (Window child : RootChildren(X())) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(X(), child, &attributes) && attributes.override_redirect &&
+                    attributes.map_state == IsViewable && attributes.height > 30)
+                    return true;
+            }
+            return false;
+        },
+        waitLimit, "the menu on screen"));
+    recorder->Take("menu");
+    input->KeyTap(XK_Down);
+    input->KeyTap(XK_Down);
+    input->KeyTap(XK_Return);
+    EXPECT_TRUE(WaitForLine(*probe, "menu 102 live 0"));
+    // A menu closed without a choice answers 0.
+    input->Click(icon->Center(), Button3);
+    EXPECT_TRUE(WaitForLine(*probe, "tray 517", waitLimit, 2));
+    input->KeyTap(XK_Escape);
+    EXPECT_TRUE(WaitForLine(*probe, "menu 0 live 0"));
+}
+
+class X11WebTest : public X11DisplayTest {
+protected:
+    void SetUp() override {
+        if (std::string(YUNZHAN_TRUSTED_CERT).empty())
+            GTEST_SKIP() << "the build trusts no certificate for the demo site (YUNZHAN_TRUSTED_CERT)";
+        X11DisplayTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string error;
+        DemoSiteOptions options;
+        options.port = FreePort();
+        site = DemoSite::Start(options, error);
+        ASSERT_TRUE(site) << error;
+    }
+
+    std::string Requests() const { return site->Get("/probe/requests").body; }
+
+    std::optional<DemoSite> site;
+};
+
+TEST_F(X11WebTest, WebViewLoadsADemoPageAndItsHostCancelsAFrameNavigationBeforeItIsSent) {
+    const std::string page = site->Origin() + "/test/frame-nav.html";
+    std::optional<Process> probe = StartProbe("web", {"web", page});
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
+    EXPECT_TRUE(WaitForLine(*probe, "before frame " + site->Origin() + "/test/blocked?x=frame cancelled"));
+    EXPECT_EQ(Count(*probe, "before main " + page), 1) << probe->Stdout();
+    EXPECT_EQ(Count(*probe, "complete " + page), 1) << probe->Stdout();
+    EXPECT_NE(Requests().find("\"path\":\"/test/frame-nav.html\""), std::string::npos) << Requests();
+    EXPECT_EQ(Requests().find("/test/blocked"), std::string::npos) << Requests();
+    std::optional<Window> host = WaitForWindow("webhost");
+    ASSERT_TRUE(host);
+    EXPECT_EQ(RootGeometry(X(), *host), (Rect{50, 50, 631, 444}));
+    recorder->Take("frame-nav");
+}
+
+TEST_F(X11WebTest, CookiesOfASignedInPlayerPersistIntoTheNextProcess) {
+    const std::string login = site->Origin() + "/hsr/index.php";
+    {
+        std::optional<Process> first = StartProbe("web-first", {"web", login});
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(WaitForLine(*first, "document " + login, webLimit));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return site->Get("/probe/load").body.find("/hsr/index.php") != std::string::npos; },
+            webLimit, "the login page's load event"));
+        input->Click({50 + 470, 50 + 190});
+        input->TypeText("keeper");
+        input->KeyTap(XK_Return);
+        ASSERT_TRUE(WaitUntil([&] { return Requests().find("\"session\":\"valid\"") != std::string::npos; },
+                              webLimit, "a request with the new session cookie"))
+            << Requests();
+        recorder->Take("signed-in");
+        first->Terminate();
+    }
+    site->Post("/probe/reset", "{}");
+    const std::string me = site->Origin() + "/api/me";
+    std::optional<Process> second = StartProbe("web-second", {"web", me});
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(WaitForLine(*second, "document " + me, webLimit));
+    EXPECT_NE(Requests().find("\"path\":\"/api/me\""), std::string::npos) << Requests();
+    EXPECT_EQ(Requests().find("\"session\":\"none\""), std::string::npos) << Requests();
+    EXPECT_NE(Requests().find("\"session\":\"valid\""), std::string::npos) << Requests();
+    second->Terminate();
+
+    std::optional<Process> data = StartProbe("web-data", {"webdata"});
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(WaitForLine(*data, "data done", webLimit));
+    EXPECT_EQ(Count(*data, "data localhost cookies 1 other 0") +
+                  Count(*data, "data localhost cookies 1 other 1"),
+              1)
+        << data->Stdout();
+}
+
+} // namespace
+} // namespace desktop
