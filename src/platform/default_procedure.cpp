@@ -27,6 +27,14 @@ LRESULT DefaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CLOSE:
         windows.Destroy(window);
         return 0;
+    case WM_PAINT: {
+        // Validating runs the erase the paint asked for, so a window without painting of its own shows its
+        // background.
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE)
             windows.Send(window, WM_CLOSE, 0, 0);

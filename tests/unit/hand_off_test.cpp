@@ -1,0 +1,129 @@
+// The hand-off between the login screen and the one game window, on the headless display.
+#include "headless_fixture.h"
+
+#include "app/hand_off.h"
+#include "app/login_app.h"
+#include "browser/custom_occ_manager.h"
+#include "game/game_dialog.h"
+#include "login/login_active_dlg.h"
+#include "login/login_dlg.h"
+#include "platform/win_api.h"
+
+namespace {
+
+using platform::Windows;
+
+constexpr char16_t gameAddress[] = u"https://localhost:8443/game/?server=1&client=1";
+
+class HandOffTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        AfxEnableControlContainer(&occManager);
+        login = std::make_unique<CLoginDlg>();
+        app.m_pMainWnd = login.get();
+        ASSERT_TRUE(login->Create(102, nullptr));
+    }
+    void TearDown() override {
+        CloseGameWindow();
+        login.reset();
+        AfxEnableControlContainer(nullptr);
+        HeadlessTest::TearDown();
+    }
+    platform::FakeBrowser& LoginPage() { return *display.BrowserFor(login->webPanel->browser.m_hWnd); }
+    platform::FakeBrowser* GamePage() {
+        return app.gameWindow ? display.BrowserFor(app.gameWindow->gameBrowser.m_hWnd) : nullptr;
+    }
+
+    CCustomOccManager occManager;
+    CLoginApp app;
+    std::unique_ptr<CLoginDlg> login;
+};
+
+TEST_F(HandOffTest, TheCaughtAddressOpensOneGameWindowThatASecondCatchReuses) {
+    EXPECT_TRUE(LoginPage().PageNavigates(gameAddress)) << "the login page does not go to the game itself";
+    ASSERT_NE(app.gameWindow, nullptr);
+    HWND first = app.gameWindow->m_hWnd;
+    EXPECT_TRUE(IsWindowVisible(first));
+    EXPECT_EQ(Windows().Active(), first);
+    EXPECT_FALSE(login->IsWindowVisible());
+    EXPECT_FALSE(login->webPanel->IsWindowVisible());
+    EXPECT_EQ(GamePage()->navigations, (std::vector<std::u16string>{gameAddress}));
+    EXPECT_EQ(Windows().Find(first)->owner, login->m_hWnd);
+
+    const std::u16string other = u"https://localhost:8443/game/?server=2&client=1";
+    app.gameWindow->ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(LoginPage().PageNavigates(other));
+    EXPECT_EQ(app.gameWindow->m_hWnd, first);
+    EXPECT_FALSE(app.gameWindow->IsIconic());
+    EXPECT_EQ(GamePage()->navigations.back(), other);
+    EXPECT_EQ(display.grabbedKeys.size(), 2u) << "no second registration";
+    EXPECT_EQ(display.trayIcons.size(), 1u) << "no second icon";
+}
+
+TEST_F(HandOffTest, OnlyWebAddressesOpenWhateverThePageChose) {
+    struct Case {
+        const char16_t* address;
+        bool opens;
+    };
+    const Case cases[] = {
+        {u"https://h/game/?client=1", true},
+        {u"HTTP://h/game/?client=1", true},
+        {u"javascript:alert(1)//client=1", false},
+        {u"file:///etc/passwd?client=1", false},
+        {u"data:text/html,client=1", false},
+        {u"client=1", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(LoginPage().PageNavigates(c.address)) << "a caught address is always cancelled";
+        EXPECT_EQ(app.gameWindow != nullptr, c.opens);
+        CloseGameWindow();
+    }
+}
+
+TEST_F(HandOffTest, ChangingServerFromTheGamesOwnCommandGoesBackToTheReloadedLoginPage) {
+    LoginPage().PageNavigates(gameAddress);
+    ASSERT_NE(app.gameWindow, nullptr);
+    HWND game = app.gameWindow->m_hWnd;
+    const int reloads = LoginPage().reloads;
+
+    // The question is answered with OK; the command handler's own window is deleted under it.
+    display.messageBoxes.clear();
+    g_timeout_add(1, [](gpointer) -> gboolean {
+        for (HWND window : Windows().TopLevels()) {
+            const platform::WindowRecord* record = Windows().Find(window);
+            if (record->Visible() && record->rect.Width() == 256) {
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+                return G_SOURCE_REMOVE;
+            }
+        }
+        return G_SOURCE_CONTINUE;
+    }, nullptr);
+    Windows().Send(game, WM_COMMAND, 1008, 0);
+
+    EXPECT_EQ(app.gameWindow, nullptr);
+    EXPECT_FALSE(Windows().IsWindow(game));
+    EXPECT_TRUE(display.grabbedKeys.empty());
+    EXPECT_TRUE(display.trayIcons.empty());
+    EXPECT_TRUE(login->IsWindowVisible());
+    EXPECT_TRUE(login->webPanel->IsWindowVisible());
+    EXPECT_EQ(Windows().Active(), login->m_hWnd);
+    EXPECT_EQ(LoginPage().reloads, reloads + 1);
+    EXPECT_TRUE(display.messageBoxes.empty());
+
+    // Signing in again makes a brand-new window that registers its keys again.
+    LoginPage().PageNavigates(gameAddress);
+    ASSERT_NE(app.gameWindow, nullptr);
+    EXPECT_EQ(display.grabbedKeys.size(), 2u);
+}
+
+TEST_F(HandOffTest, ReturningWithoutAGameWindowShowsAndReloadsTheLoginPage) {
+    login->ShowWindow(SW_HIDE);
+    const int reloads = LoginPage().reloads;
+    ReturnToLogin();
+    EXPECT_TRUE(login->IsWindowVisible());
+    EXPECT_EQ(Windows().Active(), login->m_hWnd);
+    EXPECT_EQ(LoginPage().reloads, reloads + 1);
+}
+
+} // namespace
