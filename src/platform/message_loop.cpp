@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -18,6 +19,7 @@ namespace {
 struct PostedQueue {
     std::mutex mutex;
     std::deque<MSG> messages;
+    std::deque<std::function<void()>> tasks;
     GSource* source = nullptr;
 };
 
@@ -27,6 +29,7 @@ PostedQueue& Queue() {
 }
 
 std::atomic<bool> quitRequested{false};
+std::atomic<std::thread::id> uiThread{};
 std::atomic<int> quitExitCode{0};
 PreTranslateHook preTranslate;
 
@@ -43,9 +46,11 @@ std::map<TimerKey, guint>& Timers() {
 gboolean DispatchPosted(GSource* source, GSourceFunc, gpointer) {
     g_source_set_ready_time(source, -1);
     std::deque<MSG> ready;
+    std::deque<std::function<void()>> tasks;
     {
         std::lock_guard lock(Queue().mutex);
         ready.swap(Queue().messages);
+        tasks.swap(Queue().tasks);
     }
     while (!ready.empty()) {
         MSG message = ready.front();
@@ -57,6 +62,8 @@ gboolean DispatchPosted(GSource* source, GSourceFunc, gpointer) {
         }
         DispatchQueued(message);
     }
+    for (const std::function<void()>& task : tasks)
+        task();
     return G_SOURCE_CONTINUE;
 }
 
@@ -93,6 +100,21 @@ void PostMessageToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     g_main_context_wakeup(g_main_context_default());
 }
 
+void PostTask(std::function<void()> task) {
+    GSource* source;
+    {
+        std::lock_guard lock(Queue().mutex);
+        Queue().tasks.push_back(std::move(task));
+        source = PostedSource();
+    }
+    g_source_set_ready_time(source, 0);
+    g_main_context_wakeup(g_main_context_default());
+}
+
+bool OnUiThread() { return uiThread.load() == std::this_thread::get_id(); }
+
+bool UiThreadKnown() { return uiThread.load() != std::thread::id(); }
+
 void PostQuit(int exitCode) { PostMessageToWindow(nullptr, WM_QUIT, WPARAM(exitCode), 0); }
 
 bool QuitRequested() { return quitRequested; }
@@ -105,6 +127,7 @@ void ResetQuit() {
 }
 
 void RunModalLoop(const std::function<bool()>& keepRunning) {
+    uiThread = std::this_thread::get_id();
     PostedSource();
     // The condition may itself run a nested loop that ends on a quit, so the quit is checked after it too.
     while (!quitRequested && keepRunning() && !quitRequested)
@@ -112,6 +135,7 @@ void RunModalLoop(const std::function<bool()>& keepRunning) {
 }
 
 void DispatchPending() {
+    uiThread = std::this_thread::get_id();
     PostedSource();
     while (g_main_context_iteration(nullptr, FALSE)) {
     }

@@ -9,6 +9,12 @@ namespace platform {
 
 // Thread-safe: queues the message for the user-interface thread and wakes it.
 void PostMessageToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Thread-safe: queues a task to run on the user-interface thread, after the messages posted before it.
+void PostTask(std::function<void()> task);
+// The user-interface thread is the one that runs the loops; unknown, and OnUiThread false everywhere, until
+// one has run.
+bool OnUiThread();
+bool UiThreadKnown();
 void PostQuit(int exitCode);
 bool QuitRequested();
 int QuitExitCode();

@@ -100,17 +100,31 @@ FakeBrowser* HeadlessDisplay::BrowserFor(HWND control) const {
     return found == browsers.end() ? nullptr : found->second;
 }
 
+void HeadlessDisplay::FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) {
+    std::function<void()> answer = [this, done] { done(webData); };
+    if (webDataAnswers)
+        webDataAnswers(std::move(answer));
+    else
+        answer();
+}
+
 void HeadlessDisplay::RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) {
-    webDataRemovals.emplace_back(origin, cookies);
-    for (auto record = webData.begin(); record != webData.end(); ++record) {
-        if (record->origin != origin)
-            continue;
-        (cookies ? record->cookies : record->otherData) = false;
-        if (!record->cookies && !record->otherData)
-            webData.erase(record);
-        break;
-    }
-    done();
+    std::function<void()> answer = [this, origin, cookies, done] {
+        webDataRemovals.emplace_back(origin, cookies);
+        for (auto record = webData.begin(); record != webData.end(); ++record) {
+            if (record->origin != origin)
+                continue;
+            (cookies ? record->cookies : record->otherData) = false;
+            if (!record->cookies && !record->otherData)
+                webData.erase(record);
+            break;
+        }
+        done();
+    };
+    if (webDataAnswers)
+        webDataAnswers(std::move(answer));
+    else
+        answer();
 }
 
 } // namespace platform

@@ -62,7 +62,7 @@ public:
     std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) override;
     void ShowToolTip(HWND tool, const std::u16string& text, POINT) override { toolTip = {tool, text}; }
     void HideToolTip() override { toolTip = {}; }
-    void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) override { done(webData); }
+    void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) override;
     void RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) override;
 
     FakeBrowser* BrowserFor(HWND control) const;
@@ -106,6 +106,8 @@ public:
     // The web engine's store as a test sets it; removals take the chosen kind away.
     std::vector<WebDataRecord> webData;
     std::vector<std::pair<std::string, bool>> webDataRemovals;
+    // Given each request's answer when set, to give it now, later or never; otherwise requests answer at once.
+    std::function<void(std::function<void()> answer)> webDataAnswers;
     int changes = 0;
 
 private:

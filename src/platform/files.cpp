@@ -1,0 +1,195 @@
+#include "platform/files.h"
+
+#include "platform/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr DWORD ERROR_DIRECTORY = 267;
+
+// The entries are read when the search starts, so deleting them while it runs cannot disturb it.
+struct FileSearch final : HANDLE__ {
+    std::vector<WIN32_FIND_DATAW> entries;
+    std::size_t next = 0;
+};
+
+std::string PathOf(const char16_t* path) {
+    return path ? platform::Utf16ToUtf8(path) : std::string();
+}
+
+DWORD AttributesOf(const struct stat& status) {
+    DWORD attributes = 0;
+    if (S_ISLNK(status.st_mode))
+        return FILE_ATTRIBUTE_REPARSE_POINT;
+    if (S_ISDIR(status.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (!(status.st_mode & S_IWUSR))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+bool ReadOnly(const struct stat& status) {
+    return !S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR);
+}
+
+// "." and ".." first, as the original system lists them, then by name, so a listing does not depend on the
+// order the file system happens to keep.
+bool ListedBefore(const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
+    auto rank = [](const WIN32_FIND_DATAW& entry) {
+        const std::u16string_view name = entry.cFileName;
+        return name == u"." ? 0 : name == u".." ? 1 : 2;
+    };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b);
+    return std::u16string_view(a.cFileName) < std::u16string_view(b.cFileName);
+}
+
+// False with the last error set when the folder cannot be opened.
+bool ListFolder(const std::string& folder, std::vector<WIN32_FIND_DATAW>& entries) {
+    const int descriptor =
+        open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        SetLastError(platform::ErrorFromErrno(errno));
+        return false;
+    }
+    DIR* directory = fdopendir(descriptor);
+    if (!directory) {
+        SetLastError(platform::ErrorFromErrno(errno));
+        close(descriptor);
+        return false;
+    }
+    while (const dirent* entry = readdir(directory)) {
+        struct stat status;
+        if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const std::u16string name = platform::Utf8ToUtf16(entry->d_name);
+        if (name.size() >= MAX_PATH)
+            continue;
+        WIN32_FIND_DATAW found;
+        found.dwFileAttributes = AttributesOf(status);
+        std::copy(name.begin(), name.end(), found.cFileName);
+        entries.push_back(found);
+    }
+    closedir(directory);
+    std::sort(entries.begin(), entries.end(), ListedBefore);
+    return true;
+}
+
+// Only the patterns that match every entry are understood.
+std::optional<std::string> SearchedFolder(std::string pattern) {
+    for (std::string_view everything : {"/*.*", "/*"}) {
+        if (pattern.ends_with(everything)) {
+            pattern.resize(pattern.size() - everything.size());
+            return pattern;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* found) {
+    const std::optional<std::string> folder = SearchedFolder(PathOf(pattern));
+    if (!folder) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto search = std::make_unique<FileSearch>();
+    if (!ListFolder(*folder, search->entries))
+        return INVALID_HANDLE_VALUE;
+    if (search->entries.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (found)
+        *found = search->entries[search->next];
+    ++search->next;
+    return search.release();
+}
+
+BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found) {
+    auto* search = dynamic_cast<FileSearch*>(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    if (!search)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (search->next >= search->entries.size())
+        return Fail(ERROR_NO_MORE_FILES);
+    if (found)
+        *found = search->entries[search->next];
+    ++search->next;
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE handle) {
+    if (!dynamic_cast<FileSearch*>(handle == INVALID_HANDLE_VALUE ? nullptr : handle))
+        return Fail(ERROR_INVALID_HANDLE);
+    return CloseHandle(handle);
+}
+
+DWORD GetFileAttributesW(const char16_t* path) {
+    struct stat status;
+    if (lstat(PathOf(path).c_str(), &status) != 0) {
+        SetLastError(platform::ErrorFromErrno(errno));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return AttributesOf(status);
+}
+
+BOOL SetFileAttributesW(const char16_t* path, DWORD attributes) {
+    const std::string file = PathOf(path);
+    struct stat status;
+    if (lstat(file.c_str(), &status) != 0)
+        return Fail(platform::ErrorFromErrno(errno));
+    if (S_ISLNK(status.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
+    mode_t mode = status.st_mode & 07777;
+    mode = attributes & FILE_ATTRIBUTE_READONLY ? mode & ~mode_t(0222) : mode | S_IWUSR;
+    if (mode == (status.st_mode & 07777))
+        return TRUE;
+    // Refuses a link that took the file's place since lstat, rather than changing what it points to.
+    if (fchmodat(AT_FDCWD, file.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+        return Fail(platform::ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL DeleteFileW(const char16_t* path) {
+    const std::string file = PathOf(path);
+    struct stat status;
+    if (lstat(file.c_str(), &status) != 0)
+        return Fail(platform::ErrorFromErrno(errno));
+    if (S_ISDIR(status.st_mode) || ReadOnly(status))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (unlink(file.c_str()) != 0)
+        return Fail(platform::ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL RemoveDirectoryW(const char16_t* path) {
+    const std::string folder = PathOf(path);
+    struct stat status;
+    if (lstat(folder.c_str(), &status) != 0)
+        return Fail(platform::ErrorFromErrno(errno));
+    if (!S_ISDIR(status.st_mode))
+        return Fail(ERROR_DIRECTORY);
+    if (ReadOnly(status))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (rmdir(folder.c_str()) != 0)
+        return Fail(platform::ErrorFromErrno(errno));
+    return TRUE;
+}

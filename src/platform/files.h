@@ -1,0 +1,33 @@
+// Files and folders by wide-character path, as the cache cleaner searches and deletes them. Paths on this
+// desktop are separated by "/". A symbolic link is an entry of its own: searched, changed and deleted as the
+// link, never followed.
+#pragma once
+
+#include "platform/kernel_handle.h"
+
+inline constexpr DWORD MAX_PATH = 260;
+
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes = 0;
+    char16_t cFileName[MAX_PATH] = {};
+};
+
+// The pattern is a folder followed by "/*.*" or "/*": every entry of the folder, "." and ".." first, the rest
+// by name. A folder that is a symbolic link is not searched.
+HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* found);
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found);
+BOOL FindClose(HANDLE search);
+
+// Read-only is a missing write permission for the owner; a symbolic link is never read-only.
+DWORD GetFileAttributesW(const char16_t* path);
+// Only the read-only attribute is changed: it takes every write permission away, or gives the owner's back.
+BOOL SetFileAttributesW(const char16_t* path, DWORD attributes);
+// As on the original system, a read-only file and a read-only folder refuse to be deleted.
+BOOL DeleteFileW(const char16_t* path);
+BOOL RemoveDirectoryW(const char16_t* path);

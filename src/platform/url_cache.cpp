@@ -1,0 +1,150 @@
+#include "platform/url_cache.h"
+
+#include "platform/text.h"
+#include "platform/ui_calls.h"
+#include "platform/window_system.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The user-interface thread did not answer: it was busy waiting for this thread.
+constexpr DWORD ERROR_OPERATION_ABORTED = 995;
+
+constexpr std::u16string_view cookiePrefix = u"Cookie:";
+constexpr std::u16string_view otherPrefix = u"Cache:";
+
+struct CacheEntry {
+    std::u16string url;
+    DWORD type = 0;
+};
+
+struct UrlCacheSearch final : HANDLE__ {
+    std::vector<CacheEntry> entries;
+    std::size_t next = 0;
+};
+
+std::optional<std::vector<CacheEntry>> FetchEntries() {
+    auto records = std::make_shared<std::vector<platform::WebDataRecord>>();
+    const bool answered = platform::CallOnUiThread([records](std::function<void()> finish) {
+        platform::Windows().CurrentDisplay().FetchWebData(
+            [records, finish](std::vector<platform::WebDataRecord> fetched) {
+                *records = std::move(fetched);
+                finish();
+            });
+    });
+    if (!answered)
+        return std::nullopt;
+    std::vector<CacheEntry> entries;
+    for (const platform::WebDataRecord& record : *records) {
+        const std::u16string origin = platform::Utf8ToUtf16(record.origin);
+        if (record.cookies)
+            entries.push_back({std::u16string(cookiePrefix) + origin, COOKIE_CACHE_ENTRY});
+        if (record.otherData)
+            entries.push_back({std::u16string(otherPrefix) + origin, NORMAL_CACHE_ENTRY});
+    }
+    return entries;
+}
+
+DWORD BytesFor(const CacheEntry& entry) {
+    return DWORD(sizeof(INTERNET_CACHE_ENTRY_INFOW) + (entry.url.size() + 1) * sizeof(char16_t));
+}
+
+// Writes the entry if the buffer is large enough; otherwise says how large it must be.
+bool WriteEntry(const CacheEntry& entry, INTERNET_CACHE_ENTRY_INFOW* buffer, DWORD* size) {
+    const DWORD needed = BytesFor(entry);
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!buffer || *size < needed) {
+        *size = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    auto* info = new (buffer) INTERNET_CACHE_ENTRY_INFOW;
+    auto* name = reinterpret_cast<char16_t*>(reinterpret_cast<unsigned char*>(buffer) + sizeof(*info));
+    std::copy(entry.url.begin(), entry.url.end(), name);
+    name[entry.url.size()] = u'\0';
+    info->dwStructSize = sizeof(*info);
+    info->lpszSourceUrlName = name;
+    info->CacheEntryType = entry.type;
+    *size = needed;
+    return true;
+}
+
+UrlCacheSearch* AsSearch(HANDLE handle) {
+    return handle && handle != INVALID_HANDLE_VALUE ? dynamic_cast<UrlCacheSearch*>(handle) : nullptr;
+}
+
+} // namespace
+
+HANDLE FindFirstUrlCacheEntryW(const char16_t* pattern, INTERNET_CACHE_ENTRY_INFOW* entry, DWORD* size) {
+    if (pattern) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::optional<std::vector<CacheEntry>> entries = FetchEntries();
+    if (!entries) {
+        SetLastError(ERROR_OPERATION_ABORTED);
+        return nullptr;
+    }
+    if (entries->empty()) {
+        SetLastError(ERROR_NO_MORE_ITEMS);
+        return nullptr;
+    }
+    if (!WriteEntry(entries->front(), entry, size))
+        return nullptr;
+    auto search = std::make_unique<UrlCacheSearch>();
+    search->entries = std::move(*entries);
+    search->next = 1;
+    return search.release();
+}
+
+BOOL FindNextUrlCacheEntryW(HANDLE handle, INTERNET_CACHE_ENTRY_INFOW* entry, DWORD* size) {
+    UrlCacheSearch* search = AsSearch(handle);
+    if (!search) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (search->next >= search->entries.size()) {
+        SetLastError(ERROR_NO_MORE_ITEMS);
+        return FALSE;
+    }
+    if (!WriteEntry(search->entries[search->next], entry, size))
+        return FALSE;
+    ++search->next;
+    return TRUE;
+}
+
+BOOL FindCloseUrlCache(HANDLE handle) {
+    if (!AsSearch(handle)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return CloseHandle(handle);
+}
+
+BOOL DeleteUrlCacheEntryW(const char16_t* url) {
+    const std::u16string_view name = url ? url : u"";
+    const bool cookies = name.starts_with(cookiePrefix);
+    if (!cookies && !name.starts_with(otherPrefix)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    const std::string origin =
+        platform::Utf16ToUtf8(name.substr(cookies ? cookiePrefix.size() : otherPrefix.size()));
+    const bool answered = platform::CallOnUiThread([origin, cookies](std::function<void()> finish) {
+        platform::Windows().CurrentDisplay().RemoveWebData(origin, cookies, finish);
+    });
+    if (!answered) {
+        SetLastError(ERROR_OPERATION_ABORTED);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,389 @@
+// The platform services the cache cleaner stands on: threads, calls into the user-interface thread, the
+// special folders, files and folders by path, and the URL cache over the web engine's stored data.
+#include "platform/files.h"
+#include "platform/special_folders.h"
+#include "platform/text.h"
+#include "platform/thread.h"
+#include "platform/ui_calls.h"
+#include "platform/url_cache.h"
+#include "unit/cache_test_support.h"
+#include "unit/headless_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using cachetest::Exists;
+using cachetest::MakeFile;
+using cachetest::ModeOf;
+namespace fs = std::filesystem;
+
+std::u16string Wide(const fs::path& path) {
+    return platform::Utf8ToUtf16(path.string());
+}
+
+TEST(ThreadTest, SuspendedThreadRunsOnlyOnceResumedAndIsWaitedFor) {
+    std::atomic<int> runs{0};
+    HANDLE thread = _beginthreadex(
+        nullptr, 0, [](void* counter) { return unsigned(++*static_cast<std::atomic<int>*>(counter)); }, &runs,
+        CREATE_SUSPENDED, nullptr);
+    ASSERT_NE(thread, nullptr);
+    // A suspended thread cannot end, so the zero-time wait finds it still there.
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ResumeThread(thread), 0u);
+    EXPECT_TRUE(CloseHandle(thread));
+}
+
+TEST(ThreadTest, HandlesOfOtherKindsAreNotThreads) {
+    EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+    EXPECT_EQ(ResumeThread(INVALID_HANDLE_VALUE), DWORD(-1));
+    EXPECT_FALSE(CloseHandle(nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+class UiCallTest : public HeadlessTest {};
+
+TEST_F(UiCallTest, CallRunsOnTheUserInterfaceThreadAndWaitsForItsLateFinish) {
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::function<void()> heldFinish;
+    bool answered = false;
+    // The finish is given from a later turn of the loop, as the web engine answers.
+    cachetest::RunOffUiThread([&] {
+        answered = platform::CallOnUiThread([&](std::function<void()> finish) {
+            ranOn = std::this_thread::get_id();
+            g_idle_add_once([](gpointer held) { (*static_cast<std::function<void()>*>(held))(); },
+                            &heldFinish);
+            heldFinish = std::move(finish);
+        });
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ranOn, uiThread);
+}
+
+TEST_F(UiCallTest, CallOnTheUserInterfaceThreadItselfFailsAtOnce) {
+    platform::DispatchPending();
+    bool started = false;
+    EXPECT_FALSE(platform::CallOnUiThread([&](std::function<void()> finish) {
+        started = true;
+        finish();
+    }));
+    platform::DispatchPending();
+    EXPECT_FALSE(started);
+}
+
+// The user-interface thread waits for a thread that waits for it: the call gives up, the wait ends, and a
+// call that never ran is not started afterwards.
+TEST_F(UiCallTest, WaitForTheCallingThreadAnswersItsCallAsFailed) {
+    platform::DispatchPending();
+    struct Shared {
+        std::atomic<bool> posting{false};
+        bool answered = true;
+        int started = 0;
+    } shared;
+    HANDLE worker = _beginthreadex(
+        nullptr, 0,
+        [](void* argument) {
+            auto* state = static_cast<Shared*>(argument);
+            state->posting = true;
+            state->answered = platform::CallOnUiThread([state](std::function<void()>) { ++state->started; });
+            return 0u;
+        },
+        &shared, 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+    {
+        cachetest::Watchdog watchdog(std::chrono::seconds(10), "wait for a thread that waits for the UI");
+        EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
+    }
+    CloseHandle(worker);
+    EXPECT_TRUE(shared.posting);
+    EXPECT_FALSE(shared.answered);
+    platform::DispatchPending();
+    EXPECT_EQ(shared.started, 0);
+}
+
+struct FolderCase {
+    const char* name;
+    std::optional<std::string> home;
+    std::optional<std::string> dataHome;
+    std::optional<std::string> cacheHome;
+    std::optional<std::string> cookies;
+    std::optional<std::string> cache;
+};
+
+TEST(SpecialFolderTest, FoldersFollowTheXdgRules) {
+    const std::string tooLong = "/" + std::string(300, 'x');
+    const FolderCase cases[] = {
+        {"home only", "/home/p", std::nullopt, std::nullopt, "/home/p/.local/share/yunzhan/Cookies",
+         "/home/p/.cache/yunzhan/Temporary Internet Files"},
+        {"home with trailing separator", "/home/p/", std::nullopt, std::nullopt,
+         "/home/p/.local/share/yunzhan/Cookies", "/home/p/.cache/yunzhan/Temporary Internet Files"},
+        {"root home", "/", std::nullopt, std::nullopt, "/.local/share/yunzhan/Cookies",
+         "/.cache/yunzhan/Temporary Internet Files"},
+        {"absolute XDG folders win", "/home/p", "/d/", "/c", "/d/yunzhan/Cookies",
+         "/c/yunzhan/Temporary Internet Files"},
+        {"relative XDG folders are ignored", "/home/p", "d", "", "/home/p/.local/share/yunzhan/Cookies",
+         "/home/p/.cache/yunzhan/Temporary Internet Files"},
+        {"no home", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"relative home", "home/p", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"no home, absolute XDG folders", std::nullopt, "/d", "/c", "/d/yunzhan/Cookies",
+         "/c/yunzhan/Temporary Internet Files"},
+        {"longer than the shell's buffer", tooLong, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const FolderCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        cachetest::ScopedEnvironment home("HOME", test.home);
+        cachetest::ScopedEnvironment data("XDG_DATA_HOME", test.dataHome);
+        cachetest::ScopedEnvironment cache("XDG_CACHE_HOME", test.cacheHome);
+        for (auto [csidl, expected] :
+             {std::pair{CSIDL_COOKIES, test.cookies}, {CSIDL_INTERNET_CACHE, test.cache}}) {
+            char16_t buffer[MAX_PATH] = u"untouched";
+            const BOOL found = SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE);
+            EXPECT_EQ(found != FALSE, expected.has_value()) << csidl;
+            if (found && expected) {
+                EXPECT_EQ(platform::Utf16ToUtf8(buffer), *expected);
+            }
+        }
+    }
+}
+
+TEST(SpecialFolderTest, OtherFoldersAndCreationAreRefused) {
+    cachetest::ScopedEnvironment home("HOME", "/home/p");
+    char16_t buffer[MAX_PATH] = {};
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, buffer, 0x1A, FALSE));
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_COOKIES, TRUE));
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, nullptr, CSIDL_COOKIES, FALSE));
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    cachetest::TemporaryFolder temp;
+    fs::path Path(const char* name) const { return temp.root / name; }
+};
+
+TEST_F(FilesTest, SearchListsDotsFirstThenNamesAndLinksAsLinks) {
+    MakeFile(Path("box/b"));
+    MakeFile(Path("box/a"));
+    fs::create_directory(Path("box/sub"));
+    fs::create_directory_symlink(Path("outside"), Path("box/link"));
+    fs::create_directory(Path("outside"));
+
+    struct Listed {
+        std::u16string name;
+        DWORD attributes;
+        bool operator==(const Listed&) const = default;
+    };
+    std::vector<Listed> listed;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((Wide(Path("box")) + u"/*.*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do
+        listed.push_back({found.cFileName, found.dwFileAttributes});
+    while (FindNextFileW(search, &found));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(search));
+
+    const std::vector<Listed> expected = {
+        {u".", FILE_ATTRIBUTE_DIRECTORY},        {u"..", FILE_ATTRIBUTE_DIRECTORY},
+        {u"a", FILE_ATTRIBUTE_NORMAL},           {u"b", FILE_ATTRIBUTE_NORMAL},
+        {u"link", FILE_ATTRIBUTE_REPARSE_POINT}, {u"sub", FILE_ATTRIBUTE_DIRECTORY},
+    };
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(FilesTest, SearchRefusesLinksMissingFoldersAndOtherPatterns) {
+    fs::create_directory(Path("real"));
+    MakeFile(Path("real/file"));
+    fs::create_directory_symlink(Path("real"), Path("link"));
+    struct Case {
+        const char* name;
+        std::u16string pattern;
+    } cases[] = {
+        {"a folder that is a link", Wide(Path("link")) + u"/*.*"},
+        {"a missing folder", Wide(Path("missing")) + u"/*.*"},
+        {"a file", Wide(Path("real/file")) + u"/*.*"},
+        {"a pattern that is not every entry", Wide(Path("real")) + u"/*.txt"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WIN32_FIND_DATAW found;
+        EXPECT_EQ(FindFirstFileW(test.pattern.c_str(), &found), INVALID_HANDLE_VALUE);
+    }
+}
+
+TEST_F(FilesTest, AttributesMapWritePermissionToReadOnly) {
+    MakeFile(Path("plain"), "x", 0644);
+    MakeFile(Path("locked"), "x", 0444);
+    fs::create_directory(Path("folder"));
+    fs::create_directory(Path("lockedFolder"));
+    ::chmod(Path("lockedFolder").c_str(), 0555);
+    MakeFile(Path("lockedTarget"), "x", 0444);
+    fs::create_symlink(Path("lockedTarget"), Path("link"));
+    struct Case {
+        const char* name;
+        DWORD attributes;
+    } cases[] = {
+        {"plain", FILE_ATTRIBUTE_NORMAL},
+        {"locked", FILE_ATTRIBUTE_READONLY},
+        {"folder", FILE_ATTRIBUTE_DIRECTORY},
+        {"lockedFolder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY},
+        {"link", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"missing", INVALID_FILE_ATTRIBUTES},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(GetFileAttributesW(Wide(Path(test.name)).c_str()), test.attributes) << test.name;
+}
+
+TEST_F(FilesTest, ReadOnlyIsSetAndClearedButNeverThroughALink) {
+    MakeFile(Path("file"), "x", 0664);
+    ASSERT_TRUE(SetFileAttributesW(Wide(Path("file")).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ModeOf(Path("file")), 0444u);
+    ASSERT_TRUE(SetFileAttributesW(Wide(Path("file")).c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(ModeOf(Path("file")), 0644u);
+
+    MakeFile(Path("target"), "x", 0444);
+    fs::create_symlink(Path("target"), Path("link"));
+    EXPECT_FALSE(SetFileAttributesW(Wide(Path("link")).c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(ModeOf(Path("target")), 0444u);
+}
+
+TEST_F(FilesTest, DeletionRefusesReadOnlyEntriesAndRemovesLinksNotTargets) {
+    MakeFile(Path("writable"));
+    MakeFile(Path("locked"), "x", 0444);
+    fs::create_directory(Path("emptyFolder"));
+    fs::create_directory(Path("lockedFolder"));
+    ::chmod(Path("lockedFolder").c_str(), 0555);
+    MakeFile(Path("fullFolder/inside"));
+    MakeFile(Path("outside/kept"));
+    fs::create_directory_symlink(Path("outside"), Path("folderLink"));
+    fs::create_directory_symlink(Path("outside"), Path("folderLink2"));
+    struct Case {
+        const char* name;
+        bool folder; // RemoveDirectoryW rather than DeleteFileW
+        bool deleted;
+    } cases[] = {
+        {"writable", false, true},   {"locked", false, false},     {"emptyFolder", false, false},
+        {"folderLink", false, true}, {"emptyFolder", true, true},  {"lockedFolder", true, false},
+        {"fullFolder", true, false}, {"folderLink2", true, false}, {"missing", false, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::u16string path = Wide(Path(test.name));
+        const BOOL result = test.folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+        EXPECT_EQ(result != FALSE, test.deleted);
+        EXPECT_EQ(Exists(Path(test.name)), !test.deleted && std::string(test.name) != "missing");
+    }
+    EXPECT_TRUE(Exists(Path("outside/kept")));
+}
+
+class UrlCacheTest : public HeadlessTest {
+protected:
+    struct Entry {
+        std::u16string url;
+        DWORD type;
+        bool operator==(const Entry&) const = default;
+    };
+
+    // Lists the cache off the user-interface thread with exactly sized buffers, as the cleaner does.
+    std::vector<Entry> List() {
+        std::vector<Entry> entries;
+        cachetest::RunOffUiThread([&] {
+            DWORD size = 0;
+            if (FindFirstUrlCacheEntryW(nullptr, nullptr, &size) ||
+                GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+                return;
+            auto buffer = std::make_unique<unsigned char[]>(size);
+            auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.get());
+            HANDLE search = FindFirstUrlCacheEntryW(nullptr, entry, &size);
+            if (!search)
+                return;
+            do {
+                entries.push_back({entry->lpszSourceUrlName, entry->CacheEntryType});
+                size = 0;
+                if (FindNextUrlCacheEntryW(search, nullptr, &size) ||
+                    GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+                    break;
+                buffer = std::make_unique<unsigned char[]>(size);
+                entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.get());
+            } while (FindNextUrlCacheEntryW(search, entry, &size));
+            FindCloseUrlCache(search);
+        });
+        return entries;
+    }
+};
+
+TEST_F(UrlCacheTest, RecordsBecomeCookieEntriesAndOtherEntriesInOrder) {
+    display.webData = {{"alpha.test", true, true}, {"beta.test", false, true}, {"gamma.test", true, false}};
+    const std::vector<Entry> expected = {
+        {u"Cookie:alpha.test", COOKIE_CACHE_ENTRY},
+        {u"Cache:alpha.test", NORMAL_CACHE_ENTRY},
+        {u"Cache:beta.test", NORMAL_CACHE_ENTRY},
+        {u"Cookie:gamma.test", COOKIE_CACHE_ENTRY},
+    };
+    EXPECT_EQ(List(), expected);
+}
+
+TEST_F(UrlCacheTest, BufferOneByteShortIsRefusedWithTheSizeNeeded) {
+    display.webData = {{"alpha.test", true, false}};
+    DWORD needed = 0;
+    DWORD shortSize = 0;
+    HANDLE shortSearch = INVALID_HANDLE_VALUE;
+    DWORD shortError = 0;
+    cachetest::RunOffUiThread([&] {
+        FindFirstUrlCacheEntryW(nullptr, nullptr, &needed);
+        auto buffer = std::make_unique<unsigned char[]>(needed);
+        shortSize = needed - 1;
+        shortSearch = FindFirstUrlCacheEntryW(
+            nullptr, reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.get()), &shortSize);
+        shortError = GetLastError();
+    });
+    EXPECT_EQ(needed, sizeof(INTERNET_CACHE_ENTRY_INFOW) + sizeof(u"Cookie:alpha.test"));
+    EXPECT_EQ(shortSearch, nullptr);
+    EXPECT_EQ(shortError, ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(shortSize, needed);
+}
+
+TEST_F(UrlCacheTest, EmptyCacheHasNoFirstEntry) {
+    HANDLE search = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    DWORD size = 0;
+    cachetest::RunOffUiThread([&] {
+        search = FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
+        error = GetLastError();
+    });
+    EXPECT_EQ(search, nullptr);
+    EXPECT_EQ(error, ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(size, 0u);
+}
+
+TEST_F(UrlCacheTest, DeletingAnEntryRemovesThatKindOfDataOfItsOrigin) {
+    display.webData = {{"alpha.test", true, true}, {"beta.test", true, false}};
+    struct Case {
+        const char16_t* url;
+        bool deleted;
+    } cases[] = {{u"Cookie:alpha.test", true}, {u"Cache:beta.test", true}, {u"http://alpha.test/", false}};
+    std::vector<bool> results;
+    cachetest::RunOffUiThread([&] {
+        for (const Case& test : cases)
+            results.push_back(DeleteUrlCacheEntryW(test.url) != FALSE);
+    });
+    ASSERT_EQ(results.size(), std::size(cases));
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i], cases[i].deleted) << platform::Utf16ToUtf8(cases[i].url);
+    const std::vector<std::pair<std::string, bool>> removals = {{"alpha.test", true}, {"beta.test", false}};
+    EXPECT_EQ(display.webDataRemovals, removals);
+    ASSERT_EQ(display.webData.size(), 2u);
+    EXPECT_FALSE(display.webData[0].cookies);
+    EXPECT_TRUE(display.webData[0].otherData);
+}
+
+} // namespace

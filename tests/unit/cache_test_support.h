@@ -1,0 +1,159 @@
+// Shared pieces of the cache cleaner's tests: a temporary folder with the launcher's XDG folders in it, files
+// made and read by path, work run off the user-interface thread while the loop answers it, and a watchdog
+// that ends a test that hangs.
+#pragma once
+
+#include "platform/message_loop.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cachetest {
+
+namespace fs = std::filesystem;
+
+inline bool Exists(const fs::path& path) {
+    return fs::exists(fs::symlink_status(path));
+}
+
+inline void MakeFile(const fs::path& path, const std::string& text = "x", mode_t mode = 0644) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+inline mode_t ModeOf(const fs::path& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end, read-only
+// parts included.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "yunzhan-cache-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(root, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            if (!it->is_symlink())
+                ::chmod(it->path().c_str(), 0755);
+        fs::remove_all(root, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    fs::path root;
+};
+
+// Sets an environment variable for the lifetime of the object and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value) : variable(name) {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (previous)
+            ::setenv(variable, previous->c_str(), 1);
+        else
+            ::unsetenv(variable);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* variable;
+    std::optional<std::string> previous;
+};
+
+// Runs the loop until the condition holds or the deadline passes; false then.
+inline bool RunLoopUntil(const std::function<bool()>& condition,
+                         std::chrono::milliseconds deadline = std::chrono::milliseconds(5000)) {
+    bool expired = false;
+    const guint timer = g_timeout_add(
+        guint(deadline.count()),
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        &expired);
+    while (!condition() && !expired)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!expired)
+        g_source_remove(timer);
+    return condition();
+}
+
+// Runs work on a thread of its own while this thread, the user-interface thread, runs the loop that answers
+// it; a run that does not end in time ends the test program.
+inline void RunOffUiThread(const std::function<void()>& work) {
+    platform::DispatchPending(); // makes this thread the user-interface thread
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+        g_main_context_wakeup(nullptr);
+    });
+    const bool ended = RunLoopUntil([&] { return done.load(); });
+    if (!ended) {
+        std::fprintf(stderr, "work off the user-interface thread hangs\n");
+        std::_Exit(1);
+    }
+    worker.join();
+}
+
+// Ends the whole test program if it is not disarmed in time: a deadlock would otherwise hang the run.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit, const char* what) {
+        guard = std::thread([this, limit, what] {
+            std::unique_lock lock(mutex);
+            if (!disarmed.wait_for(lock, limit, [this] { return done; })) {
+                std::fprintf(stderr, "hung: %s\n", what);
+                std::_Exit(1);
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        disarmed.notify_all();
+        guard.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable disarmed;
+    bool done = false;
+    std::thread guard;
+};
+
+} // namespace cachetest
