@@ -91,6 +91,8 @@ std::unique_ptr<Desk> Desk::Start(const Paths& paths, std::string& error) {
     if (!desk->session)
         return nullptr;
     desk->input.emplace(desk->session->Connection());
+    if (std::optional<desktop::Rect> workArea = desktop::WorkArea(desk->X()))
+        desk->gameView = {workArea->width, workArea->height - 30};
     return desk;
 }
 
@@ -113,7 +115,8 @@ std::unique_ptr<Running> Desk::Launch(const Program& program, const std::string&
     spec.environment.insert(spec.environment.end(), program.environment.begin(), program.environment.end());
     switch (program.kind) {
     case Kind::Floor:
-        spec.argv = {program.binary.string(), url, "--views", "2", "--cert", paths.certificate.string()};
+        spec.argv = {program.binary.string(), url, "--views", "2", "--cert", paths.certificate.string(),
+                     "--game-size", std::to_string(gameView.width) + "x" + std::to_string(gameView.height)};
         break;
     case Kind::Yunzhan:
         spec.argv = {program.binary.string()};
@@ -164,6 +167,32 @@ std::optional<desktop::Rect> Desk::LoginWindow(pid_t pid) {
             return rect;
     }
     return std::nullopt;
+}
+
+std::string Desk::Failure(Running& running) {
+    std::string text;
+    if (std::optional<int> status = running.process->WaitForExit(0ms))
+        text = "it exited with status " + std::to_string(*status);
+    else
+        text = "it still runs";
+    std::string errors = running.process->Stderr();
+    while (!errors.empty() && errors.back() == '\n')
+        errors.pop_back();
+    std::size_t last = errors.rfind('\n');
+    if (!errors.empty())
+        text += "; its last message: " + errors.substr(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+std::optional<desktop::Rect> Desk::LargestWindow(pid_t pid) {
+    std::optional<desktop::Rect> largest;
+    for (Window window : desktop::ClientsOfPid(X(), pid)) {
+        std::optional<desktop::Rect> rect = desktop::RootGeometry(X(), window);
+        if (desktop::Viewable(X(), window) && rect &&
+            (!largest || rect->width * rect->height > largest->width * largest->height))
+            largest = rect;
+    }
+    return largest;
 }
 
 bool Desk::SignIn(const Program& program, Running& running, std::string& error) {

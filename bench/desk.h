@@ -21,9 +21,8 @@ struct ViewSize {
     int width = 0;
     int height = 0;
 };
-// The launcher's login browser and its game browser in the normal window mode.
+// The launcher's login browser.
 inline constexpr ViewSize loginView{631, 444};
-inline constexpr ViewSize gameView{1000, 670};
 
 enum class Kind { Floor, Surf, Chromium, Yunzhan };
 
@@ -72,7 +71,15 @@ public:
                                           const std::function<bool(const ProbeRecord&)>& accept,
                                           std::chrono::milliseconds timeout);
     // Waits until the process tree has used under 5% of a core for half a second (at most `limit`).
-    void Settle(pid_t root, std::chrono::milliseconds limit = 6s);
+    void Settle(pid_t root, std::chrono::milliseconds limit = 4s);
+
+    // The program's largest window on screen, without the window manager's frame.
+    std::optional<desktop::Rect> LargestWindow(pid_t pid);
+
+    // The launcher's game browser on this desktop: the work area below its 30-pixel title bar.
+    ViewSize GameView() const { return gameView; }
+    // Why a started program is not doing its part: its exit status and the last line it wrote.
+    static std::string Failure(Running& running);
 
     std::string Origin() const { return site->Origin(); }
     ::Display* X() const { return session->Connection(); }
@@ -84,6 +91,7 @@ private:
 
     Paths paths;
     std::string spkiHash;
+    ViewSize gameView{1000, 670};
     std::optional<desktop::XSession> session;
     std::optional<desktop::DemoSite> site;
     std::optional<desktop::Input> input;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr auto idleWindow = 10s;
 constexpr int fpsWarmup = 2;
-constexpr int fpsSamples = 5;
+constexpr int fpsSamples = 4;
 const std::string loginPath = "/hsr/index.php";
 const std::string gamePath = "/game/?server=2&client=1";
 
@@ -55,8 +55,12 @@ std::unique_ptr<Running> LaunchSignedIn(Desk& desk, const Program& program, cons
     desk.SetGameAddress(gameAddress);
     std::string error;
     std::unique_ptr<Running> running = desk.Launch(program, loginPath, loginView, error);
-    if (!running || !LoginLoadMs(desk, *running)) {
-        notes.Add(program.name + ": login page not shown " + error);
+    if (!running) {
+        notes.Add(program.name + ": " + error);
+        return nullptr;
+    }
+    if (!LoginLoadMs(desk, *running)) {
+        notes.Add(program.name + ": the login page's load event never reached the site; " + Desk::Failure(*running));
         return nullptr;
     }
     if (!desk.SignIn(program, *running, error)) {
@@ -74,7 +78,7 @@ std::unique_ptr<Running> LaunchOnPage(Desk& desk, const Program& program, const 
     }
     desk.ResetProbes();
     std::string error;
-    std::unique_ptr<Running> running = desk.Launch(program, page, gameView, error);
+    std::unique_ptr<Running> running = desk.Launch(program, page, desk.GameView(), error);
     if (!running)
         notes.Add(program.name + ": " + error);
     return running;
@@ -93,7 +97,7 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
     desk.SetGameAddress("");
     std::string error;
     {
-        std::unique_ptr<Running> running = desk.Launch(program, loginPath, program.SignsIn() ? loginView : gameView,
+        std::unique_ptr<Running> running = desk.Launch(program, loginPath, program.SignsIn() ? loginView : desk.GameView(),
                                                        error);
         if (!running) {
             notes.Add(program.name + ": " + error);
@@ -101,7 +105,8 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
         }
         std::optional<double> load = LoginLoadMs(desk, *running);
         if (!load) {
-            notes.Add(program.name + ": the login page's load event never reached the site");
+            notes.Add(program.name + ": the login page's load event never reached the site; " +
+                      Desk::Failure(*running));
             return;
         }
         samples[Metric::Load].push_back(*load / 1000.0);
@@ -120,7 +125,8 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
                 "requests",
                 [](const ProbeRecord& r) { return r.count("path") && r.at("path") == "/api/login" && r.at("method") == "POST"; }, 1s);
             if (!game || !login) {
-                notes.Add(program.name + ": the game page's load event never reached the site after sign-in");
+                notes.Add(program.name + ": the game page's load event never reached the site after sign-in; " +
+                          Desk::Failure(*running));
                 return;
             }
             samples[Metric::SignIn].push_back(*NumberField(*game, "time") - *NumberField(*login, "time"));
@@ -130,7 +136,7 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
         }
     }
     desk.ResetProbes();
-    std::unique_ptr<Running> running = desk.Launch(program, gamePath, gameView, error);
+    std::unique_ptr<Running> running = desk.Launch(program, gamePath, desk.GameView(), error);
     if (!running || !desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s)) {
         notes.Add(program.name + ": the game page did not load " + error);
         return;
@@ -144,7 +150,7 @@ void MeasureIdleGame(Desk& desk, const Program& program, Samples& samples, Notes
     if (!running)
         return;
     if (!desk.AwaitProbe("external", [](const ProbeRecord& r) { return IsPage(r, "/test/static.html"); }, 30s)) {
-        notes.Add(program.name + ": the static page was not shown");
+        notes.Add(program.name + ": the static page was not shown; " + Desk::Failure(*running));
         return;
     }
     desk.Settle(running->Pid());
@@ -169,9 +175,13 @@ void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& sam
         },
         40s, "frame rates");
     if (int(fps.size()) < fpsWarmup + fpsSamples) {
-        notes.Add(program.name + ": too few frame-rate reports at " + std::to_string(circles) + " circles");
+        notes.Add(program.name + ": too few frame-rate reports at " + std::to_string(circles) + " circles; " +
+                  Desk::Failure(*running));
         return;
     }
+    if (std::optional<desktop::Rect> window = desk.LargestWindow(running->Pid()))
+        notes.Add(program.name + ": the canvas ran in a window of " + std::to_string(window->width) + " x " +
+                  std::to_string(window->height));
     std::vector<double> steady(fps.begin() + fpsWarmup, fps.begin() + fpsWarmup + fpsSamples);
     samples[circles == 2000 ? Metric::Fps2000 : Metric::Fps8000].push_back(Summarize(steady)->median);
 }

@@ -1,5 +1,5 @@
-// yunzhan-bench-floor URL [--views 1|2] [--cert FILE]: the least a launcher can be, GTK windows with
-// WebKit views and nothing else, for the benchmarks to measure the launcher against.
+// yunzhan-bench-floor URL [--views 1|2] [--game-size WxH] [--cert FILE]: the least a launcher can be,
+// GTK windows with WebKit views and nothing else, for the benchmarks to measure the launcher against.
 //
 // With two views the first shows URL in a login-sized window, and a page going to a "client=1" address
 // opens in a second, game-sized window, as the launcher hands off. With one view URL opens game-sized.
@@ -19,8 +19,6 @@ namespace {
 
 constexpr int loginWidth = 631;
 constexpr int loginHeight = 444;
-constexpr int gameWidth = 1000;
-constexpr int gameHeight = 670;
 
 struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -33,6 +31,8 @@ struct Floor {
     WebKitWebView* first = nullptr;
     WebKitWebView* game = nullptr;
     bool twoViews = true;
+    int gameWidth = 1000;
+    int gameHeight = 670;
 };
 
 WebKitWebView* OpenWindow(Floor& floor, int width, int height, const char* title) {
@@ -58,7 +58,7 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return FALSE;
     webkit_policy_decision_ignore(decision);
     if (floor.game == nullptr)
-        floor.game = OpenWindow(floor, gameWidth, gameHeight, "floor game");
+        floor.game = OpenWindow(floor, floor.gameWidth, floor.gameHeight, "floor game");
     webkit_web_view_load_uri(floor.game, uri);
     return TRUE;
 }
@@ -91,31 +91,39 @@ bool TrustCertificate(WebKitWebContext* context, const char* path) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: yunzhan-bench-floor URL [--views 1|2] [--cert FILE]\n");
+    std::fprintf(stderr, "usage: yunzhan-bench-floor URL [--views 1|2] [--game-size WxH] [--cert FILE]\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    gtk_init(&argc, &argv);
     const char* url = nullptr;
     const char* cert = nullptr;
     Floor floor;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
-        if (name == "--views" && i + 1 < argc)
-            floor.twoViews = std::string(argv[++i]) == "2";
-        else if (name == "--cert" && i + 1 < argc)
-            cert = argv[++i];
-        else if (url == nullptr && !name.starts_with("--"))
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!name.starts_with("--")) {
+            if (url != nullptr)
+                return Usage();
             url = argv[i];
-        else
+            continue;
+        }
+        if (value == nullptr)
+            return Usage();
+        ++i;
+        if (name == "--views")
+            floor.twoViews = std::string(value) == "2";
+        else if (name == "--cert")
+            cert = value;
+        else if (name != "--game-size" || std::sscanf(value, "%dx%d", &floor.gameWidth, &floor.gameHeight) != 2)
             return Usage();
     }
     if (url == nullptr) {
         return Usage();
     }
+    gtk_init(&argc, &argv);
     floor.context = webkit_web_context_get_default();
     if (cert != nullptr && !TrustCertificate(floor.context, cert))
         return 1;
@@ -124,7 +132,7 @@ int main(int argc, char** argv) {
         floor.first = OpenWindow(floor, loginWidth, loginHeight, "floor login");
         g_signal_connect(floor.first, "decide-policy", G_CALLBACK(OnDecidePolicy), &floor);
     } else {
-        floor.first = OpenWindow(floor, gameWidth, gameHeight, "floor");
+        floor.first = OpenWindow(floor, floor.gameWidth, floor.gameHeight, "floor");
     }
     g_unix_signal_add(SIGUSR1, OnSignInSignal, &floor);
     g_unix_signal_add(SIGTERM, OnTerminate, nullptr);
