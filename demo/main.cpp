@@ -77,6 +77,11 @@ int main(int argc, char** argv) {
     }
     SiteState state(options->log);
     InstallSiteRoutes(server, state);
+    // No SO_REUSEPORT: a second site on a taken port must fail, not share the port's connections.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
 
     int port = options->port;
     if (port == 0) {

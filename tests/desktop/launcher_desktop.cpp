@@ -23,10 +23,11 @@ bool LauncherDesktop::Start(std::string& error) {
 }
 
 void LauncherDesktop::Stop() {
+    // The recorder's last look (kept when a test failed) is of the desktop as the test left it.
+    recorder.reset();
     for (auto& launched : launchers)
         launched->Terminate(3s);
     launchers.clear();
-    recorder.reset();
 }
 
 Process* LauncherDesktop::Launch(const std::string& name, std::string& error) {

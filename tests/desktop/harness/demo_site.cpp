@@ -1,5 +1,9 @@
 #include "demo_site.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "environment.h"
 #include "wait.h"
 
@@ -43,7 +47,32 @@ HttpResult HttpsPost(int port, const std::string& path, const std::string& body,
     return ResultOf(client.Post(path, body, contentType));
 }
 
+namespace {
+
+// Whether nothing listens on the port: another test run on this machine may hold it for a while.
+bool PortFree(int port) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0)
+        return false;
+    int yes = 1;
+    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(probe);
+    return free;
+}
+
+} // namespace
+
 std::optional<DemoSite> DemoSite::Start(const DemoSiteOptions& options, std::string& error) {
+    if (options.port != 0 && !WaitUntil([&] { return PortFree(options.port); }, options.portTimeout,
+                                         "the demo site's port to be free")) {
+        error = "port " + std::to_string(options.port) + " stays taken";
+        return std::nullopt;
+    }
     auto binary = options.binary ? options.binary : DemoBinary();
     if (!binary) {
         error = "no demo site program (YUNZHAN_DEMO_BINARY)";

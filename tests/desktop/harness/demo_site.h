@@ -32,6 +32,8 @@ struct DemoSiteOptions {
     std::optional<std::filesystem::path> key;
     std::vector<std::string> extraArguments;
     std::chrono::milliseconds readyTimeout = 10s;
+    // How long to wait for the port while another run on this machine holds it.
+    std::chrono::milliseconds portTimeout = 120s;
 };
 
 // The demo operator site, running for one test: started, awaited until it says it is listening, ended.
