@@ -238,8 +238,11 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
             cairo_set_source_rgba(context, 1, 0, 0, 0.5);
             cairo_fill(context);
         });
+        // A white page that says when it is clicked, by going to another address.
         HWND browser = MakeBrowser(layered, {40, 40, 160, 160});
-        BrowserOf(browser)->Navigate(u"about:blank");
+        SetBrowserEventSink(browser, &sink);
+        BrowserOf(browser)->Navigate(u"data:text/html,<body style='background:white'"
+                                     u" onmousedown=\"location.href='data:text/html,clicked'\">");
         Windows().Show(layered, SW_SHOWNORMAL);
         // Magenta is the key: the left half is a hole, the right half green.
         ProbeWindow& keyed = NewProcedure("keyed");

@@ -130,16 +130,6 @@ protected:
         XFlush(X());
     }
 
-    // True while another client holds the pointer (the window manager during a move).
-    bool PointerGrabbedElsewhere() {
-        const int result = XGrabPointer(X(), Root(X()), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                                        None, None, CurrentTime);
-        if (result == GrabSuccess)
-            XUngrabPointer(X(), CurrentTime);
-        XSync(X(), False);
-        return result == AlreadyGrabbed;
-    }
-
     TempDir home{"yunzhan-x11-home"};
     std::optional<XSession> session;
     std::optional<ScreenshotRecorder> recorder;
@@ -163,9 +153,10 @@ TEST_F(X11DisplayTest, PerPixelAlphaWindowBlendsWithTheDesktopAndClicksPassOnlyW
     EXPECT_TRUE(WaitForColour({200, 200}, {255, 255, 255}));
     recorder->Take("layers");
 
-    // A click on the web view stays in the window; one on a transparent pixel reaches the window below
-    // (which the window manager then raises, so it comes last).
+    // A click on the web view reaches its page, one on an opaque pixel the window, one on a transparent pixel
+    // the window below (which the window manager then raises, so it comes last).
     input->Click({200, 200});
+    EXPECT_TRUE(WaitForLine(*probe, "before main data:text/html,clicked", webLimit));
     input->Click({400, 200});
     EXPECT_TRUE(WaitForLine(*probe, "press layered 300 100"));
     input->Click({120, 280});
@@ -223,18 +214,33 @@ TEST_F(X11DisplayTest, WindowManagerMoveFromACaptionDragIsReportedToTheModel) {
     std::optional<Window> mover = WaitForWindow("mover");
     ASSERT_TRUE(mover);
     EXPECT_EQ(RootGeometry(X(), *mover), (Rect{200, 200, 300, 200}));
-    // The window manager takes the pointer once the probe has handed the press on as a move.
-    input->Drag({250, 210}, {450, 310}, {.afterPress = [&] {
-                    EXPECT_TRUE(WaitForLine(*probe, "caption mover"));
-                    EXPECT_TRUE(
-                        WaitUntil([&] { return PointerGrabbedElsewhere(); }, waitLimit, "the move grab"));
-                }});
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            return RootGeometry(X(), *mover) == Rect{400, 300, 300, 200};
-        },
-        waitLimit, "the window manager moves the window"))
-        << RootGeometry(X(), *mover).value_or(Rect{});
+    // The window manager takes the pointer some time after the press; each step waits for the window to
+    // follow, and the button is let go only once it has arrived.
+    const Rect moved{400, 300, 300, 200};
+    constexpr int steps = 10;
+    input->Drag({250, 210}, {450, 310},
+                {.steps = steps, .afterStep = [&](int step) {
+                     if (step < steps) {
+                         WaitUntil(
+                             [&] {
+                                 return RootGeometry(X(), *mover) != Rect{200, 200, 300, 200};
+                             },
+                             1s, "the window follows");
+                         return;
+                     }
+                     // A move taken over after the last step has seen none: the pointer shakes until it has.
+                     bool shaken = false;
+                     EXPECT_TRUE(WaitUntil(
+                         [&] {
+                             if (RootGeometry(X(), *mover) == moved)
+                                 return true;
+                             input->MoveMouse(shaken ? Point{450, 310} : Point{451, 311});
+                             shaken = !shaken;
+                             return false;
+                         },
+                         waitLimit, "the window manager moves the window"))
+                         << RootGeometry(X(), *mover).value_or(Rect{});
+                 }});
     EXPECT_TRUE(WaitForLine(*probe, "move mover 400 300"));
     // A press in the client area below the caption is the window's own.
     input->Click({450, 450});
