@@ -45,22 +45,34 @@ std::map<TimerKey, guint>& Timers() {
 
 gboolean DispatchPosted(GSource* source, GSourceFunc, gpointer) {
     g_source_set_ready_time(source, -1);
-    std::deque<MSG> ready;
     std::deque<std::function<void()>> tasks;
+    std::size_t budget;
     {
         std::lock_guard lock(Queue().mutex);
-        ready.swap(Queue().messages);
-        tasks.swap(Queue().tasks);
+        budget = Queue().messages.size();
     }
-    while (!ready.empty()) {
-        MSG message = ready.front();
-        ready.pop_front();
+    // One message at a time from the shared queue: a modal loop opened by one of them goes on with the rest,
+    // in order. Messages posted meanwhile wait for the next round, so a window posting to itself cannot starve
+    // the other sources.
+    for (; budget > 0; --budget) {
+        MSG message;
+        {
+            std::lock_guard lock(Queue().mutex);
+            if (Queue().messages.empty())
+                break;
+            message = Queue().messages.front();
+            Queue().messages.pop_front();
+        }
         if (message.message == WM_QUIT) {
             quitExitCode = int(message.wParam);
             quitRequested = true;
             continue;
         }
         DispatchQueued(message);
+    }
+    {
+        std::lock_guard lock(Queue().mutex);
+        tasks.swap(Queue().tasks);
     }
     for (const std::function<void()>& task : tasks)
         task();
@@ -74,6 +86,8 @@ GSource* PostedSource() {
     if (!queue.source) {
         queue.source = g_source_new(&postedFuncs, sizeof(GSource));
         g_source_set_priority(queue.source, G_PRIORITY_DEFAULT);
+        // Modal loops run inside the dispatch of a posted message and must go on receiving posted ones.
+        g_source_set_can_recurse(queue.source, TRUE);
         g_source_set_name(queue.source, "posted window messages");
         g_source_attach(queue.source, g_main_context_default());
     }

@@ -1,11 +1,14 @@
 // The game window's notification-area icon and menu, its exit and change-server questions, refresh, and the
 // clean-up the hand-off runs before deleting it.
 #include "unit/game_test_support.h"
+#include "unit/skin_test_support.h"
 
 #include "platform/shell.h"
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -153,6 +156,47 @@ TEST_F(GameTrayTest, ExitIsAskedAndAConfirmedExitQuitsWithCode16) {
     }
 }
 
+// The question from the menu runs its loop inside the dispatch of a posted command; the game window's hot
+// keys and icon must still be served there.
+TEST_F(GameTrayTest, HotKeysAndTheIconStillWorkWhileTheMenusExitQuestionIsOpen) {
+    Open();
+    display.menuChoice = [](const platform::HeadlessDisplay::ShownMenu&) { return 1013u; };
+    struct During {
+        HWND game;
+        std::vector<bool> visible; // after F10, after a double-click on the icon
+        guint source = 0;
+    } during{Window(), {}, 0};
+    during.source = g_timeout_add(
+        1,
+        [](gpointer data) {
+            auto* state = static_cast<During*>(data);
+            const platform::WindowRecord* question = Windows().Find(Windows().Active());
+            if (!question || question->rect.Width() != 256 || !question->Visible())
+                return gboolean(G_SOURCE_CONTINUE);
+            const HWND dialog = question->handle;
+            platform::HotKeyPressed(MOD_NONE, VK_F10);
+            while (Windows().Find(state->game)->Visible() && g_main_context_iteration(nullptr, FALSE)) {
+            }
+            state->visible.push_back(Windows().Find(state->game)->Visible());
+            platform::TrayIconEvent(state->game, 128, WM_LBUTTONDBLCLK);
+            while (!Windows().Find(state->game)->Visible() && g_main_context_iteration(nullptr, FALSE)) {
+            }
+            state->visible.push_back(Windows().Find(state->game)->Visible());
+            platform::ButtonPressed(dialog, {180, 85}, platform::MouseButton::Left, 7000000);
+            platform::ButtonReleased(dialog, {180, 85}, platform::MouseButton::Left);
+            state->source = 0;
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        &during);
+    TrayEvent(WM_RBUTTONUP);
+    ASSERT_TRUE(PumpUntil([&] { return during.visible.size() == 2; }));
+    if (during.source)
+        g_source_remove(during.source);
+    EXPECT_EQ(during.visible, (std::vector<bool>{false, true}));
+    platform::DispatchPending();
+    ExpectUntouched();
+}
+
 TEST_F(GameTrayTest, ACancelledServerChangeLeavesEverything) {
     Open();
     ConfirmationAnswer answer(confirmCancel);
@@ -183,7 +227,18 @@ TEST_F(GameTrayTest, RefreshReloadsTheGamePageInTheCurrentMode) {
 }
 
 TEST_F(GameTrayTest, CloseReleasesStripKeysAndIconAndLeavesTheWindowToItsDeleter) {
-    CGameDialog& dialog = Open();
+    // Shown before any navigation completes, the dialog's own background shows below the strip.
+    CGameDialog& dialog = Create();
+    dialog.ShowWindow(SW_SHOWNORMAL);
+    auto stripAndBackground = [this] {
+        InvalidateRect(Window(), nullptr, TRUE);
+        Windows().UpdateNow(Window());
+        const platform::CairoSurface picture = Windows().Compose(Window());
+        return std::pair{skintest::PixelAt(picture.get(), 300, 10),
+                         skintest::PixelAt(picture.get(), 300, 100)};
+    };
+    const auto [stripBefore, background] = stripAndBackground();
+    EXPECT_NE(stripBefore, background);
     dialog.OnClose();
     EXPECT_EQ(dialog.titleBarBitmap.GetSafeHandle(), nullptr);
     EXPECT_TRUE(display.grabbedKeys.empty());
@@ -193,8 +248,7 @@ TEST_F(GameTrayTest, CloseReleasesStripKeysAndIconAndLeavesTheWindowToItsDeleter
     EXPECT_TRUE(display.messageBoxes.empty());
     EXPECT_TRUE(IsWindow(Window()));
     // Painted without its bitmap, the strip keeps the dialog's background.
-    InvalidateRect(Window(), nullptr, TRUE);
-    Windows().UpdateNow(Window());
+    EXPECT_EQ(stripAndBackground(), std::pair(background, background));
     const HWND window = Window();
     game.reset();
     EXPECT_FALSE(IsWindow(window));

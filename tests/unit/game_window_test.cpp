@@ -2,13 +2,11 @@
 // screens, the strip's picture, tool tips, dragging, keys that must not close it and the browser's first
 // show.
 #include "unit/game_test_support.h"
+#include "unit/skin_test_support.h"
 
 #include "platform/controls/controls.h"
 #include "platform/gdi.h"
 
-#include <cairo.h>
-
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -134,24 +132,6 @@ TEST_F(GameWindowTest, MaximisedWindowSitsAtTheScreenOriginWhateverTheWorkAreaOf
     }
 }
 
-// The picture of the window: the strip's bitmap stretched across the top 30 rows.
-class StripPicture {
-public:
-    explicit StripPicture(HWND window) : composed(Windows().Compose(window)) {}
-    std::uint32_t At(int x, int y) const {
-        cairo_surface_flush(composed.get());
-        std::uint32_t pixel;
-        std::memcpy(&pixel,
-                    cairo_image_surface_get_data(composed.get()) +
-                        y * cairo_image_surface_get_stride(composed.get()) + x * 4,
-                    4);
-        return pixel | 0xFF000000u;
-    }
-
-private:
-    platform::CairoSurface composed;
-};
-
 TEST_F(GameWindowTest, TitleStripIsTheBitmapStretchedAcrossTheWidth) {
     display.workArea = {0, 0, 1320, 700};
     Open();
@@ -161,25 +141,15 @@ TEST_F(GameWindowTest, TitleStripIsTheBitmapStretchedAcrossTheWidth) {
     BITMAP info;
     GetObjectW(strip, &info);
     ASSERT_EQ(info.bmWidth, 66);
-    auto source = [&](int x, int y) {
-        cairo_surface_flush(strip->surface.get());
-        std::uint32_t pixel;
-        std::memcpy(&pixel,
-                    cairo_image_surface_get_data(strip->surface.get()) +
-                        y * cairo_image_surface_get_stride(strip->surface.get()) + x * 4,
-                    4);
-        return pixel | 0xFF000000u;
-    };
-    const StripPicture picture(Window());
+    const platform::CairoSurface picture = Windows().Compose(Window());
     // 1320 is 20 times 66: each bitmap column fills 20 window columns in the free middle of the strip.
-    int compared = 0;
     for (int x = 160; x < 700; x += 7) {
         for (int y : {0, 14, 29}) {
-            EXPECT_EQ(picture.At(x, y), source(x / 20, y)) << x << "," << y;
-            ++compared;
+            EXPECT_EQ(skintest::PixelAt(picture.get(), x, y),
+                      skintest::PixelAt(strip->surface.get(), x / 20, y) | 0xFF000000u)
+                << x << "," << y;
         }
     }
-    EXPECT_GT(compared, 100);
     DeleteObject(strip);
 }
 
