@@ -103,12 +103,28 @@ TEST_F(JourneyTest, ChangingServerGoesBackToTheReloadedLoginPageAndTakesTheTrayI
     EXPECT_TRUE(LoginWindow(Launcher().Pid()));
 }
 
-TEST_F(JourneyTest, ThePlayerStaysSignedInAcrossARestartUntilTheCacheIsCleaned) {
+TEST_F(JourneyTest, CleaningForgetsThePlayerAndASignInAfterwardsLastsAcrossARestart) {
     Window game = OpenGame();
     ASSERT_NE(game, 0u);
+    const pid_t pid = Launcher().Pid();
     const int width = WorkArea(X())->width;
 
-    // Leave by the close button and come back: the login page knows the player.
+    // Clean: the veil comes and goes, and the login page, asked again, carries no cookie.
+    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, cleanCacheButton));
+    ASSERT_TRUE(WaitUntil([&] { return !CleanerVeil(pid); }, 20s, "the cleaner done"));
+    EXPECT_TRUE(Viewable(X(), game));
+    site->Post("/probe/reset", "");
+    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, changeServerButton));
+    ASSERT_TRUE(WaitForQuestion());
+    input->Click(ConfirmOk(Question()));
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    std::vector<std::string> pages = RequestRecords("/hsr/index.php");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_NE(pages.back().find("\"cookie\":false"), std::string::npos) << pages.back();
+
+    // Signed in again, the player leaves and comes back: the login page knows the player.
+    ASSERT_TRUE(SignIn(pid, "traveller"));
+    game = *GameWindow(pid);
     input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, closeButton));
     ASSERT_TRUE(WaitForQuestion());
     input->Click(ConfirmOk(Question()));
@@ -118,21 +134,9 @@ TEST_F(JourneyTest, ThePlayerStaysSignedInAcrossARestartUntilTheCacheIsCleaned) 
     Process* second = Launch("yunzhan-again", error);
     ASSERT_TRUE(second) << error;
     ASSERT_TRUE(WaitForLoginScreen(second->Pid()));
-    std::vector<std::string> pages = RequestRecords("/hsr/index.php");
+    pages = RequestRecords("/hsr/index.php");
     ASSERT_FALSE(pages.empty());
     EXPECT_NE(pages.front().find("\"session\":\"valid\""), std::string::npos) << pages.front();
-
-    // Sign in again, clean: the veil comes and goes, and the game page asks again without a cookie.
-    ASSERT_TRUE(SignIn(second->Pid(), "traveller"));
-    Window again = *GameWindow(second->Pid());
-    input->Click(TitleButtonCentre(*RootGeometry(X(), again), width, cleanCacheButton));
-    ASSERT_TRUE(WaitUntil([&] { return !CleanerVeil(second->Pid()); }, 20s, "the cleaner done"));
-    site->Post("/probe/reset", "");
-    input->Click(TitleButtonCentre(*RootGeometry(X(), again), width, refreshButton));
-    ASSERT_TRUE(WaitUntil([&] { return !RequestRecords("/game/").empty(); }, 10s, "the game page reloaded"));
-    EXPECT_NE(RequestRecords("/game/").front().find("\"cookie\":false"), std::string::npos)
-        << RequestRecords("/game/").front();
-    second->Terminate(3s);
 }
 
 } // namespace

@@ -125,6 +125,10 @@ std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
                    "the login page's load event"))
         return ::testing::AssertionFailure() << "the login page did not load";
     input->Click({rect->x + 270 + 470, rect->y + 141 + 190});
+    // Typing goes where the keyboard focus is: wait until the click has given it to the panel.
+    std::optional<Window> panel = LoginPanel(pid);
+    if (!panel || !WaitUntil([&] { return ActiveWindow(X()) == panel; }, 5s, "the panel to take the focus"))
+        return ::testing::AssertionFailure() << "the login panel did not take the keyboard focus";
     input->TypeText(account);
     input->KeyTap(XK_Return);
     return WaitUntil(
