@@ -4,6 +4,7 @@
 #include "chart.h"
 #include "desk.h"
 #include "machine.h"
+#include "private_network.h"
 #include "report.h"
 #include "scenarios.h"
 
@@ -200,6 +201,13 @@ int main(int argc, char** argv) {
         unsetenv(variable);
 
     RunInfo run;
+    std::string error;
+    if (!EnterPrivateNetwork(error)) {
+        std::fprintf(stderr, "yunzhan-bench: no network of its own (%s); a desktop test running meanwhile "
+                             "would share the demo site's port\n", error.c_str());
+        run.notes.Add("the bench ran without a network of its own (" + error +
+                      "), so a desktop test running meanwhile could have disturbed it");
+    }
     run.runs = options->runs;
     run.started = Today();
     run.loadBefore = LoadAverage();
@@ -221,7 +229,6 @@ int main(int argc, char** argv) {
         results.push_back({candidate.program.name, {}, true, ""});
     }
 
-    std::string error;
     std::unique_ptr<Desk> desk = Desk::Start({BENCH_DEMO, BENCH_CERT, BENCH_KEY}, error);
     if (!desk) {
         std::fprintf(stderr, "yunzhan-bench: %s\n", error.c_str());

@@ -195,13 +195,24 @@ std::optional<desktop::Rect> Desk::LargestWindow(pid_t pid) {
     return largest;
 }
 
+bool Desk::HasLoginPanel(pid_t pid) {
+    for (Window window : desktop::ClientsOfPid(X(), pid)) {
+        std::optional<desktop::Rect> rect = desktop::RootGeometry(X(), window);
+        if (desktop::Viewable(X(), window) && rect && rect->width == 980 && rect->height == 668 &&
+            desktop::HasNetWmState(X(), window, "_NET_WM_STATE_SKIP_TASKBAR"))
+            return true;
+    }
+    return false;
+}
+
 bool Desk::SignIn(const Program& program, Running& running, std::string& error) {
     if (program.kind == Kind::Floor) {
         // To the program alone: its web processes would die of the signal.
         return kill(running.Pid(), SIGUSR1) == 0;
     }
     std::optional<desktop::Rect> login;
-    desktop::WaitUntil([&] { return (login = LoginWindow(running.Pid())).has_value(); }, 15s, "the login window");
+    desktop::WaitUntil([&] { return (login = LoginWindow(running.Pid())).has_value() && HasLoginPanel(running.Pid()); },
+                       15s, "the login window and its panel");
     if (!login) {
         error = "no login window";
         return false;

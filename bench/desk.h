@@ -88,6 +88,7 @@ private:
     Desk() = default;
     bool SizeWindow(pid_t pid, ViewSize size);
     std::optional<desktop::Rect> LoginWindow(pid_t pid);
+    bool HasLoginPanel(pid_t pid);
 
     Paths paths;
     std::string spkiHash;

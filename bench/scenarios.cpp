@@ -48,6 +48,26 @@ Idle MeasureIdle(pid_t root) {
     return {cpu, double(MainThreadWakeups(root) - wakeups)};
 }
 
+bool IsSignInRequest(const ProbeRecord& r) {
+    return r.count("path") && r.at("path") == "/api/login" && r.count("method") && r.at("method") == "POST";
+}
+
+// Signs in and gives the site's receive time of the sign-in request; input lost on a busy desktop is
+// given once more.
+std::optional<double> SignIn(Desk& desk, const Program& program, Running& running, Notes& notes) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string error;
+        if (!desk.SignIn(program, running, error)) {
+            notes.Add(program.name + ": sign-in failed: " + error);
+            return std::nullopt;
+        }
+        if (std::optional<ProbeRecord> request = desk.AwaitProbe("requests", IsSignInRequest, 10s))
+            return NumberField(*request, "time");
+    }
+    notes.Add(program.name + ": the sign-in never reached the site; " + Desk::Failure(running));
+    return std::nullopt;
+}
+
 // Launches a program that signs in so that sign-in sends it to `gameAddress`; gives it once signed in.
 std::unique_ptr<Running> LaunchSignedIn(Desk& desk, const Program& program, const std::string& gameAddress,
                                         Notes& notes) {
@@ -63,10 +83,8 @@ std::unique_ptr<Running> LaunchSignedIn(Desk& desk, const Program& program, cons
         notes.Add(program.name + ": the login page's load event never reached the site; " + Desk::Failure(*running));
         return nullptr;
     }
-    if (!desk.SignIn(program, *running, error)) {
-        notes.Add(program.name + ": sign-in failed: " + error);
+    if (!SignIn(desk, program, *running, notes))
         return nullptr;
-    }
     return running;
 }
 
@@ -115,21 +133,17 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
         samples[Metric::IdleLoginCpu].push_back(idle.cpuMs);
         samples[Metric::WakeupsLogin].push_back(idle.wakeups);
         if (program.SignsIn()) {
-            if (!desk.SignIn(program, *running, error)) {
-                notes.Add(program.name + ": sign-in failed: " + error);
+            std::optional<double> signIn = SignIn(desk, program, *running, notes);
+            if (!signIn)
                 return;
-            }
             std::optional<ProbeRecord> game =
                 desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s);
-            std::optional<ProbeRecord> login = desk.AwaitProbe(
-                "requests",
-                [](const ProbeRecord& r) { return r.count("path") && r.at("path") == "/api/login" && r.at("method") == "POST"; }, 1s);
-            if (!game || !login) {
+            if (!game) {
                 notes.Add(program.name + ": the game page's load event never reached the site after sign-in; " +
                           Desk::Failure(*running));
                 return;
             }
-            samples[Metric::SignIn].push_back(*NumberField(*game, "time") - *NumberField(*login, "time"));
+            samples[Metric::SignIn].push_back(NumberField(*game, "time").value_or(0) - *signIn);
             desk.Settle(running->Pid());
             samples[Metric::Pss].push_back(double(TreePssKb(ProcessTree(running->Pid()))) / 1024.0);
             return;
@@ -173,7 +187,7 @@ void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& sam
                     fps.push_back(NumberField(record, "fps").value_or(0));
             return int(fps.size()) >= fpsWarmup + fpsSamples;
         },
-        40s, "frame rates");
+        60s, "frame rates");
     if (int(fps.size()) < fpsWarmup + fpsSamples) {
         notes.Add(program.name + ": too few frame-rate reports at " + std::to_string(circles) + " circles; " +
                   Desk::Failure(*running));
