@@ -1,5 +1,4 @@
-// Kernel-object handles (threads, file and cache searches), the last-error value, and an owner that closes a
-// handle when it goes.
+// Kernel-object handles (threads, file and cache searches) and the last-error value.
 #pragma once
 
 #include "platform/win_types.h"
@@ -33,38 +32,7 @@ BOOL CloseHandle(HANDLE handle);
 
 namespace platform {
 
-// The maps from errno values to the error numbers above.
+// The nearest of the error numbers above for an errno value.
 DWORD ErrorFromErrno(int error);
-
-// Owns one handle and closes it exactly once.
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE owned) : handle(owned) {}
-    ~UniqueHandle() { reset(); }
-    UniqueHandle(UniqueHandle&& other) noexcept : handle(other.release()) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-
-    HANDLE get() const { return handle; }
-    explicit operator bool() const { return handle && handle != INVALID_HANDLE_VALUE; }
-    HANDLE release() {
-        HANDLE owned = handle;
-        handle = nullptr;
-        return owned;
-    }
-    void reset(HANDLE owned = nullptr) {
-        if (*this)
-            CloseHandle(handle);
-        handle = owned;
-    }
-
-private:
-    HANDLE handle = nullptr;
-};
 
 } // namespace platform

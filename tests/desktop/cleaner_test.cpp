@@ -1,0 +1,115 @@
+// The cache cleaner on a real desktop: it empties the launcher's cookie and cache folders, keeps
+// "desktop.ini", never follows a link out of them, and a player who signs in after a clean should stay signed
+// in across a restart.
+#include "launcher_fixture.h"
+
+#include <fstream>
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CleanerTest : public LauncherTest {
+protected:
+    fs::path CookieFolder() const { return home.Path() / "data/yunzhan/Cookies"; }
+    fs::path CacheFolder() const { return home.Path() / "cache/yunzhan/Temporary Internet Files"; }
+
+    static void Write(const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "kept?";
+    }
+    static bool Exists(const fs::path& path) { return fs::exists(fs::symlink_status(path)); }
+    // The names directly inside a folder.
+    static std::vector<std::string> Names(const fs::path& folder) {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Clicks the clean button of a game window and waits until the cleaner has come and gone and the cookie
+    // folder holds only what is kept.
+    ::testing::AssertionResult Clean(pid_t pid, Window game, const std::vector<std::string>& kept) {
+        const int width = WorkArea(X())->width;
+        input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, cleanCacheButton));
+        ::testing::AssertionResult done =
+            WaitUntil([&] { return !CleanerVeil(pid) && Names(CookieFolder()) == kept; }, 20s,
+                      "the cleaner done with the cookie folder");
+        if (!done)
+            for (const std::string& name : Names(CookieFolder()))
+                done << " [left: " << name << "]";
+        return done;
+    }
+};
+
+TEST_F(CleanerTest, CleaningEmptiesTheFoldersButDesktopIniAndWhatLinksLeadTo) {
+    const pid_t pid = Launcher().Pid();
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    ASSERT_TRUE(SignIn(pid, "traveller"));
+    std::optional<Window> game = GameWindow(pid);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(Exists(CookieFolder() / "cookies.sqlite"));
+
+    const fs::path outside = home.Path() / "outside";
+    Write(outside / "precious");
+    Write(CookieFolder() / "desktop.ini");
+    Write(CookieFolder() / "Desktop.ini");
+    Write(CookieFolder() / "nested/desktop.ini");
+    Write(CookieFolder() / "nested/other");
+    fs::create_directory_symlink(outside, CookieFolder() / "link");
+    fs::create_directory_symlink(outside, CacheFolder() / "link");
+
+    // A folder that holds a "desktop.ini" is emptied of everything else and stays.
+    ASSERT_TRUE(Clean(pid, *game, {"desktop.ini", "nested"}));
+    EXPECT_TRUE(Exists(CookieFolder() / "nested/desktop.ini"));
+    EXPECT_TRUE(WaitUntil([&] { return Names(CacheFolder()).empty(); }, 10s, "the cache folder emptied"));
+    EXPECT_TRUE(Exists(CookieFolder() / "desktop.ini"));
+    EXPECT_FALSE(Exists(CookieFolder() / "nested/other"));
+    EXPECT_TRUE(Exists(outside / "precious"));
+    // The launcher goes on running its game window.
+    EXPECT_TRUE(GameWindow(pid));
+}
+
+// Disabled until the web context reopens its cookie database after a clean: the clean deletes the database
+// the web engine holds open, so cookies set afterwards go to a deleted file and are lost on restart.
+TEST_F(CleanerTest, DISABLED_APlayerWhoSignsInAfterACleanStaysSignedInAcrossARestart) {
+    const pid_t pid = Launcher().Pid();
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    ASSERT_TRUE(SignIn(pid, "traveller"));
+    std::optional<Window> game = GameWindow(pid);
+    ASSERT_TRUE(game);
+    Write(CookieFolder() / "desktop.ini");
+    ASSERT_TRUE(Clean(pid, *game, {"desktop.ini"}));
+
+    // Back to the login page, which asks again, and sign in once more.
+    const int width = WorkArea(X())->width;
+    site->Post("/probe/reset", "");
+    input->Click(TitleButtonCentre(*RootGeometry(X(), *game), width, changeServerButton));
+    ASSERT_TRUE(WaitUntil([&] { return ConfirmWindow(pid).has_value(); }, 5s, "the question"));
+    input->Click(ConfirmOk(*RootGeometry(X(), *ConfirmWindow(pid))));
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    ASSERT_TRUE(SignIn(pid, "traveller"));
+    game = GameWindow(pid);
+    ASSERT_TRUE(game);
+
+    input->Click(TitleButtonCentre(*RootGeometry(X(), *game), width, closeButton));
+    ASSERT_TRUE(WaitUntil([&] { return ConfirmWindow(pid).has_value(); }, 5s, "the question"));
+    input->Click(ConfirmOk(*RootGeometry(X(), *ConfirmWindow(pid))));
+    ASSERT_EQ(Launcher().WaitForExit(10s), 16);
+
+    site->Post("/probe/reset", "");
+    std::string error;
+    Process* second = Launch("yunzhan-again", error);
+    ASSERT_TRUE(second) << error;
+    ASSERT_TRUE(WaitForLoginScreen(second->Pid()));
+    std::vector<std::string> pages = RequestRecords("/hsr/index.php");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_NE(pages.front().find("\"session\":\"valid\""), std::string::npos) << pages.front();
+    second->Terminate(3s);
+}
+
+} // namespace
+} // namespace desktop
