@@ -1,10 +1,13 @@
 // The game window's notification-area icon and menu, its exit and change-server questions, refresh, and the
 // clean-up the hand-off runs before deleting it.
+#include "unit/cache_test_support.h"
 #include "unit/game_test_support.h"
 #include "unit/skin_test_support.h"
 
 #include "platform/shell.h"
+#include "platform/special_folders.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -221,6 +224,35 @@ TEST_F(GameTrayTest, RefreshReloadsTheGamePageInTheCurrentMode) {
         EXPECT_EQ(game->windowMode, mode);
         EXPECT_EQ(WindowRect(), before);
         EXPECT_EQ(ShownTitleControls(), shown);
+        EXPECT_TRUE(Visible());
+        game.reset();
+    }
+}
+
+TEST_F(GameTrayTest, CleanCacheRunsTheCleanerToItsEndAndKeepsTheModeAndVisibility) {
+    namespace fs = std::filesystem;
+    cachetest::TemporaryFolder temp;
+    cachetest::ScopedEnvironment dataHome{"XDG_DATA_HOME", (temp.root / "data").string()};
+    cachetest::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", (temp.root / "cache").string()};
+    const fs::path cookies = platform::CookieFolder().value();
+    const fs::path cache = platform::InternetCacheFolder().value();
+    const cachetest::Watchdog watchdog(std::chrono::seconds(60), "the cleaner run from the game window");
+    for (int mode : {ModeMaximized, ModeNormal}) {
+        SCOPED_TRACE(mode);
+        cachetest::MakeFile(cookies / "cookies.sqlite");
+        cachetest::MakeFile(cache / "WebKitCache" / "entry");
+        display.webData = {{"localhost", true, true}};
+        Open();
+        game->windowMode = mode;
+        game->ApplyWindowMode();
+        const RECT before = WindowRect();
+        ClickControl(1006); // the veil runs modally and closes itself once the worker is done
+        EXPECT_TRUE(fs::is_empty(cookies));
+        EXPECT_TRUE(fs::is_empty(cache));
+        EXPECT_TRUE(display.webData.empty());
+        EXPECT_EQ(Windows().TopLevels().size(), 2u) << "the game window and its tool tips, the veil is gone";
+        EXPECT_EQ(game->windowMode, mode);
+        EXPECT_EQ(WindowRect(), before);
         EXPECT_TRUE(Visible());
         game.reset();
     }

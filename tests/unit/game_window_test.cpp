@@ -142,6 +142,7 @@ TEST_F(GameWindowTest, TitleStripIsTheBitmapStretchedAcrossTheWidth) {
     GetObjectW(strip, &info);
     ASSERT_EQ(info.bmWidth, 66);
     const platform::CairoSurface picture = Windows().Compose(Window());
+    skintest::SaveForViewing(picture.get(), "game-window-maximised");
     // 1320 is 20 times 66: each bitmap column fills 20 window columns in the free middle of the strip.
     for (int x = 160; x < 700; x += 7) {
         for (int y : {0, 14, 29}) {
