@@ -166,7 +166,10 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
            "page reports "
            "frames per second each second; the first two reports are dropped and the median of the next four "
            "is one sample.\n"
-        << "6. **Cache clean of 100 000 files**: not measured by this bench yet.\n"
+        << "6. **Cache clean of 100 000 files**: with the game window open, 100 folders of 1000 one-byte "
+           "files are put in the launcher's temporary-internet-files folder, and the clean-cache button on "
+           "the title bar is pressed (XTest); the time runs from the press until the files are gone and the "
+           "cleaner's veil has left. `rm -rf` of the same tree, made afresh, is the peer.\n"
         << "7. **Size**: a stripped copy of each file.\n\n"
         << "The floor (`bench/floor/floor.cpp`) is GTK windows with WebKitGTK views and nothing else, "
            "trusting the demo certificate for `localhost` only, as the launcher does. It runs twice, with "
@@ -240,6 +243,11 @@ int main(int argc, char** argv) {
                 return result.samples;
         return results.front().samples;
     };
+    const Program* launcherProgram = nullptr;
+    for (const Program& program : programs)
+        if (program.kind == Kind::Yunzhan)
+            launcherProgram = &program;
+    Samples rmSamples;
     for (int r = 0; r < options->runs; ++r) {
         for (int step = 0; step < 4; ++step) {
             for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -255,7 +263,13 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (launcherProgram) {
+            std::fprintf(stderr, "run %d/%d: cache clean\n", r + 1, options->runs);
+            MeasureClean(*desk, *launcherProgram, samplesOf(*launcherProgram), rmSamples, run.notes);
+        }
     }
+    if (!rmSamples.empty())
+        results.push_back({"rm -rf", rmSamples, true, ""});
     desk.reset();
     run.loadAfter = LoadAverage();
     run.minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / 60.0;

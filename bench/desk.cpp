@@ -195,12 +195,38 @@ std::optional<desktop::Rect> Desk::LargestWindow(pid_t pid) {
     return largest;
 }
 
-bool Desk::HasLoginPanel(pid_t pid) {
+std::optional<Window> Desk::LoginPanel(pid_t pid) {
     for (Window window : desktop::ClientsOfPid(X(), pid)) {
         std::optional<desktop::Rect> rect = desktop::RootGeometry(X(), window);
         if (desktop::Viewable(X(), window) && rect && rect->width == 980 && rect->height == 668 &&
             desktop::HasNetWmState(X(), window, "_NET_WM_STATE_SKIP_TASKBAR"))
+            return window;
+    }
+    return std::nullopt;
+}
+
+bool Desk::HasCleanerVeil(pid_t pid) {
+    std::optional<desktop::Rect> area = desktop::WorkArea(X());
+    for (Window window : desktop::ClientsOfPid(X(), pid)) {
+        std::optional<desktop::Rect> rect = desktop::RootGeometry(X(), window);
+        if (area && rect && desktop::Viewable(X(), window) && rect->x == 0 && rect->y == 0 &&
+            rect->width == area->width && rect->height == area->height &&
+            desktop::WindowName(X(), window) != "云栈寒石录")
             return true;
+    }
+    return false;
+}
+
+bool Desk::ClickCleanButton(pid_t pid) {
+    std::optional<desktop::Rect> area = desktop::WorkArea(X());
+    for (Window window : desktop::ClientsOfPid(X(), pid)) {
+        std::optional<desktop::Rect> rect = desktop::RootGeometry(X(), window);
+        if (area && rect && desktop::Viewable(X(), window) && desktop::WindowName(X(), window) == "云栈寒石录" &&
+            !(rect->width == 980 && rect->height == 668)) {
+            // The button is 85 pixels wide, its left edge 383 pixels from the right of the title bar.
+            input->Click({rect->x + area->width - 383 + 42, rect->y + 15});
+            return true;
+        }
     }
     return false;
 }
@@ -211,14 +237,18 @@ bool Desk::SignIn(const Program& program, Running& running, std::string& error) 
         return kill(running.Pid(), SIGUSR1) == 0;
     }
     std::optional<desktop::Rect> login;
-    desktop::WaitUntil([&] { return (login = LoginWindow(running.Pid())).has_value() && HasLoginPanel(running.Pid()); },
-                       15s, "the login window and its panel");
-    if (!login) {
+    std::optional<Window> panel;
+    desktop::WaitUntil(
+        [&] { return (login = LoginWindow(running.Pid())) && (panel = LoginPanel(running.Pid())); }, 15s,
+        "the login window and its panel");
+    if (!login || !panel) {
         error = "no login window";
         return false;
     }
     // The demo page's account field, inside the login browser at (270, 141) of the artwork.
     input->Click({login->x + 270 + 470, login->y + 141 + 190});
+    // Typing goes where the keyboard focus is: wait until the click has given it to the panel.
+    desktop::WaitUntil([&] { return desktop::ActiveWindow(X()) == panel; }, 5s, "the panel to take the focus");
     input->TypeText("bench");
     input->KeyTap(XK_Return);
     return true;

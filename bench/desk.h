@@ -73,6 +73,11 @@ public:
     // Waits until the process tree has used under 5% of a core for half a second (at most `limit`).
     void Settle(pid_t root, std::chrono::milliseconds limit = 4s);
 
+    // The launcher's cleaner veil: a window of its own over the whole work area.
+    bool HasCleanerVeil(pid_t pid);
+    // Clicks the clean-cache button on the title bar of the launcher's game window.
+    bool ClickCleanButton(pid_t pid);
+
     // The program's largest window on screen, without the window manager's frame.
     std::optional<desktop::Rect> LargestWindow(pid_t pid);
 
@@ -88,7 +93,7 @@ private:
     Desk() = default;
     bool SizeWindow(pid_t pid, ViewSize size);
     std::optional<desktop::Rect> LoginWindow(pid_t pid);
-    bool HasLoginPanel(pid_t pid);
+    std::optional<Window> LoginPanel(pid_t pid);
 
     Paths paths;
     std::string spkiHash;

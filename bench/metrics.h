@@ -9,7 +9,18 @@
 
 namespace bench {
 
-enum class Metric { Load, SignIn, Pss, IdleLoginCpu, IdleGameCpu, WakeupsLogin, WakeupsGame, Fps2000, Fps8000 };
+enum class Metric {
+    Load,
+    SignIn,
+    Pss,
+    IdleLoginCpu,
+    IdleGameCpu,
+    WakeupsLogin,
+    WakeupsGame,
+    Fps2000,
+    Fps8000,
+    Clean,
+};
 
 struct MetricInfo {
     Metric metric;

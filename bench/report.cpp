@@ -83,6 +83,7 @@ std::string MarkdownGrid(const std::vector<std::vector<std::string>>& rows) {
 std::string FormatValue(double value, Metric metric) {
     switch (metric) {
     case Metric::Load:
+    case Metric::Clean:
         return Printf("%.2f", value);
     case Metric::Fps2000:
     case Metric::Fps8000:
@@ -115,7 +116,8 @@ Report::Report(std::vector<ProgramResult> measured) : programs(std::move(measure
     }
     auto after = std::find_if(programs.begin(), programs.end(),
                               [](const ProgramResult& p) { return !p.name.starts_with("floor"); });
-    programs.insert(after, best);
+    if (best.measured)
+        programs.insert(after, best);
 }
 
 const ProgramResult* Report::Find(const std::string& name) const {
@@ -192,6 +194,7 @@ std::vector<Goal> Report::Goals() const {
     check("5. 2000 circles at least 0.95 x the floor", Metric::Fps2000, floorBest, 0.95, 0, true);
     check("5. 8000 circles at least 0.95 x the floor", Metric::Fps8000, floorBest, 0.95, 0, true);
     check("5. 8000 circles at least chromium", Metric::Fps8000, chromium, 1, 0, true);
+    check("6. cache clean at most 1.1 x rm -rf", Metric::Clean, "rm -rf", 1.1, 0, false);
     return goals;
 }
 

@@ -2,6 +2,10 @@
 
 #include "proc_stats.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -102,6 +106,43 @@ std::unique_ptr<Running> LaunchOnPage(Desk& desk, const Program& program, const 
     return running;
 }
 
+constexpr int cleanFolders = 100;
+constexpr int cleanFilesPerFolder = 1000;
+
+// 100 folders of 1000 small files.
+bool MakeTree(const std::filesystem::path& root) {
+    for (int d = 0; d < cleanFolders; ++d) {
+        std::filesystem::path folder = root / ("d" + std::to_string(d));
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            return false;
+        for (int f = 0; f < cleanFilesPerFolder; ++f) {
+            int fd = open((folder / ("f" + std::to_string(f))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd < 0 || write(fd, "x", 1) != 1) {
+                if (fd >= 0)
+                    close(fd);
+                return false;
+            }
+            close(fd);
+        }
+    }
+    return true;
+}
+
+std::optional<double> TimeRemove(const std::filesystem::path& root) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execlp("rm", "rm", "-rf", root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 void Notes::Add(const std::string& line) {
@@ -198,6 +239,45 @@ void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& sam
                   std::to_string(window->height));
     std::vector<double> steady(fps.begin() + fpsWarmup, fps.begin() + fpsWarmup + fpsSamples);
     samples[circles == 2000 ? Metric::Fps2000 : Metric::Fps8000].push_back(Summarize(steady)->median);
+}
+
+} // namespace bench
+
+namespace bench {
+
+void MeasureClean(Desk& desk, const Program& launcher, Samples& samples, Samples& rmSamples, Notes& notes) {
+    std::unique_ptr<Running> running = LaunchSignedIn(desk, launcher, "", notes);
+    if (!running)
+        return;
+    if (!desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s)) {
+        notes.Add(launcher.name + ": no game page for the clean; " + Desk::Failure(*running));
+        return;
+    }
+    std::filesystem::path tree = running->profile.Path() / "cache/yunzhan/Temporary Internet Files/bench";
+    if (!MakeTree(tree)) {
+        notes.Add(launcher.name + ": could not fill its cache folder");
+        return;
+    }
+    desk.Settle(running->Pid());
+    auto start = std::chrono::steady_clock::now();
+    if (!desk.ClickCleanButton(running->Pid())) {
+        notes.Add(launcher.name + ": no game window to press the clean button of");
+        return;
+    }
+    bool done = desktop::WaitUntil(
+        [&] { return !std::filesystem::exists(tree) && !desk.HasCleanerVeil(running->Pid()); }, 120s,
+        "the clean");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!done) {
+        notes.Add(launcher.name + ": the clean did not finish within 120 s; " + Desk::Failure(*running));
+        return;
+    }
+    samples[Metric::Clean].push_back(seconds);
+
+    desktop::TempDir reference("yunzhan-bench-rm");
+    if (MakeTree(reference.Path() / "bench"))
+        if (std::optional<double> rm = TimeRemove(reference.Path() / "bench"))
+            rmSamples[Metric::Clean].push_back(*rm);
 }
 
 } // namespace bench
