@@ -37,6 +37,7 @@ std::string Utf8(const std::u16string& text) {
 }
 
 constexpr UINT trayMessage = WM_USER + 7;
+constexpr UINT showMessageBox = WM_USER + 8;
 
 // A window that says what it receives; it paints one colour, or lets a test paint it.
 class ProbeWindow final : public WindowProcedure {
@@ -85,6 +86,10 @@ public:
             return 0;
         case trayMessage:
             OnTray(window, UINT(lParam));
+            return 0;
+        case showMessageBox:
+            Report("messagebox " +
+                   std::to_string(MessageBoxW(window, u"probe text", u"probe caption", MB_ICONERROR)));
             return 0;
         case WM_PAINT:
             if (paint) {
@@ -195,7 +200,10 @@ public:
     void NavigateComplete(const std::u16string& url) override { Report("complete " + Utf8(url)); }
     void DocumentComplete(const std::u16string& url) override { Report("document " + Utf8(url)); }
     void ExternalRequested() override { Report("external"); }
-    bool ContextMenuRequested() override { return true; }
+    bool ContextMenuRequested() override {
+        Report("contextmenu");
+        return true;
+    }
     DWORD HostFlags() override { return 0x4 | 0x8; }
 };
 
@@ -304,6 +312,37 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
         Windows().Show(window, SW_SHOWNORMAL);
         BrowserOf(browser)->Navigate(std::u16string(arguments[0].begin(), arguments[0].end()));
         BrowserOf(browser)->Focus();
+        return true;
+    }
+    if (scene == "screen") {
+        RECT area{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        const SIZE size = Windows().CurrentDisplay().ScreenSize();
+        Report("workarea " + std::to_string(area.left) + " " + std::to_string(area.top) + " " +
+               std::to_string(area.right) + " " + std::to_string(area.bottom));
+        Report("screen " + std::to_string(size.cx) + " " + std::to_string(size.cy));
+        return true;
+    }
+    if (scene == "message") {
+        HWND window = MakeWindow(NewProcedure("asker"), {100, 100, 400, 300});
+        // From the loop, as the launcher's own message boxes come.
+        PostMessageToWindow(window, showMessageBox, 0, 0);
+        return true;
+    }
+    if (scene == "tooltip") {
+        HWND window = MakeWindow(NewProcedure("tipped"), {100, 100, 400, 300});
+        Windows().CurrentDisplay().ShowToolTip(window, u"probe tip", {300, 200});
+        return true;
+    }
+    if (scene == "webdata" && arguments.size() == 1 && arguments[0] == "remove-cookies") {
+        Windows().CurrentDisplay().RemoveWebData("localhost", true, [] {
+            Windows().CurrentDisplay().FetchWebData([](std::vector<WebDataRecord> records) {
+                for (const WebDataRecord& record : records)
+                    Report("data " + record.origin + " cookies " + (record.cookies ? "1" : "0") + " other " +
+                           (record.otherData ? "1" : "0"));
+                Report("removed");
+            });
+        });
         return true;
     }
     if (scene == "webdata") {

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace desktop {
@@ -49,9 +50,12 @@ int FreePort() {
 
 class X11DisplayTest : public ::testing::Test {
 protected:
+    // The desktop each test gets; a fixture may leave parts of it out.
+    virtual XSessionOptions SessionOptions() const { return {}; }
+
     void SetUp() override {
         std::string error;
-        session = XSession::Start({}, error);
+        session = XSession::Start(SessionOptions(), error);
         ASSERT_TRUE(session) << error;
         recorder.emplace(X());
         input.emplace(X());
@@ -128,6 +132,35 @@ protected:
         event.xclient.data.l[1] = second;
         XSendEvent(X(), Root(X()), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XFlush(X());
+    }
+
+    bool PopupMenuShown() const {
+        for (Window child : RootChildren(X())) {
+            std::vector<std::string> types = WindowTypes(X(), child);
+            if (Viewable(X(), child) &&
+                std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_POPUP_MENU") != types.end())
+                return true;
+        }
+        return false;
+    }
+
+    // The keyboard focus is on the window or one of its own windows (GTK keeps a focus window inside).
+    bool FocusWithin(Window window) const {
+        for (Window at = FocusedWindow(X()); at != None && at != PointerRoot;) {
+            if (at == window)
+                return true;
+            Window root = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(X(), at, &root, &parent, &children, &count))
+                return false;
+            XFree(children);
+            if (parent == root)
+                return false;
+            at = parent;
+        }
+        return false;
     }
 
     TempDir home{"yunzhan-x11-home"};
@@ -269,6 +302,79 @@ TEST_F(X11DisplayTest, MinimiseAndRestoreFromTheTaskbarAreReportedToTheModel) {
     EXPECT_EQ(RootGeometry(X(), *mover), (Rect{200, 200, 300, 200}));
 }
 
+TEST_F(X11DisplayTest, KeysOnAPlainWindowReachTheModelAsVirtualKeys) {
+    std::optional<Process> probe = StartProbe("mover", {"mover"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> mover = WaitForWindow("mover");
+    ASSERT_TRUE(mover);
+    input->Click({350, 350});
+    ASSERT_TRUE(WaitForLine(*probe, "press mover 150 150"));
+    ASSERT_TRUE(WaitUntil([&] { return FocusWithin(*mover); }, waitLimit, "focus on the window"));
+    struct Case {
+        KeySym key;
+        int virtualKey;
+    };
+    for (const Case& tapped : {Case{XK_a, 'A'}, Case{XK_7, '7'}, Case{XK_F5, 0x74}, Case{XK_Return, 0x0D},
+                               Case{XK_Escape, 0x1B}, Case{XK_Left, 0x25}}) {
+        input->KeyTap(tapped.key);
+        EXPECT_TRUE(WaitForLine(*probe, "key mover " + std::to_string(tapped.virtualKey)))
+            << tapped.virtualKey;
+    }
+}
+
+TEST_F(X11DisplayTest, WorkAreaLeavesOutTheTrayStripAndScreenSizeIsTheRoots) {
+    std::optional<Process> probe = StartProbe("screen", {"screen"});
+    ASSERT_TRUE(probe);
+    std::optional<Rect> area = WorkArea(X());
+    ASSERT_TRUE(area);
+    ASSERT_LT(area->height, ScreenRect(X()).height); // the tray's strut
+    EXPECT_TRUE(WaitForLine(*probe, "workarea " + std::to_string(area->x) + " " + std::to_string(area->y) +
+                                        " " + std::to_string(area->Right()) + " " +
+                                        std::to_string(area->Bottom())));
+    EXPECT_TRUE(WaitForLine(*probe, "screen " + std::to_string(ScreenRect(X()).width) + " " +
+                                        std::to_string(ScreenRect(X()).height)));
+}
+
+TEST_F(X11DisplayTest, MessageBoxShowsItsCaptionAndAnswersOkWhenDismissed) {
+    std::optional<Process> probe = StartProbe("message", {"message"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> box = WaitForWindow("probe caption");
+    ASSERT_TRUE(box);
+    std::optional<Window> asker = FindClientByName(X(), "asker");
+    ASSERT_TRUE(asker);
+    EXPECT_EQ(TransientFor(X(), *box), asker);
+    recorder->Take("message box");
+    EXPECT_EQ(Count(*probe, "messagebox 1"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return FocusWithin(*box); }, waitLimit, "focus on the message box"));
+    input->KeyTap(XK_Return);
+    EXPECT_TRUE(WaitForLine(*probe, "messagebox 1"));
+    EXPECT_TRUE(
+        WaitUntil([&] { return !Exists(X(), *box) || !Viewable(X(), *box); }, waitLimit, "the box gone"));
+}
+
+TEST_F(X11DisplayTest, ToolTipAppearsJustBelowThePoint) {
+    std::optional<Process> probe = StartProbe("tooltip", {"tooltip"});
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(WaitForWindow("tipped"));
+    std::optional<Rect> tip;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (Window child : RootChildren(X())) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(X(), child, &attributes) && attributes.override_redirect &&
+                    attributes.map_state == IsViewable && attributes.x == 300 && attributes.y == 220) {
+                    tip = Rect{attributes.x, attributes.y, attributes.width, attributes.height};
+                    return true;
+                }
+            }
+            return false;
+        },
+        waitLimit, "the tip below the point"));
+    EXPECT_GT(tip->width, 20);
+    EXPECT_LT(tip->height, 60);
+    recorder->Take("tool tip");
+}
+
 // A plain X client of the test's own that takes the keyboard focus.
 class FocusedClient {
 public:
@@ -383,27 +489,55 @@ TEST_F(X11DisplayTest, TrayIconSitsInTheTrayAndReportsClicksAndItsMenuCommand) {
     input->Click(icon->Center(), Button3);
     EXPECT_TRUE(WaitForLine(*probe, "tray 517")); // WM_RBUTTONUP, which opens the menu
     // The menu has the keyboard: the second item, chosen.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (Window child : RootChildren(X())) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(X(), child, &attributes) && attributes.override_redirect &&
-                    attributes.map_state == IsViewable && attributes.height > 30)
-                    return true;
-            }
-            return false;
-        },
-        waitLimit, "the menu on screen"));
+    ASSERT_TRUE(WaitUntil([&] { return PopupMenuShown(); }, waitLimit, "the menu on screen"));
     recorder->Take("menu");
     input->KeyTap(XK_Down);
     input->KeyTap(XK_Down);
     input->KeyTap(XK_Return);
     EXPECT_TRUE(WaitForLine(*probe, "menu 102 live 0"));
     // A menu closed without a choice answers 0.
+    ASSERT_TRUE(WaitUntil([&] { return !PopupMenuShown(); }, waitLimit, "the menu gone"));
     input->Click(icon->Center(), Button3);
     EXPECT_TRUE(WaitForLine(*probe, "tray 517", waitLimit, 2));
+    ASSERT_TRUE(WaitUntil([&] { return PopupMenuShown(); }, waitLimit, "the menu on screen again"));
     input->KeyTap(XK_Escape);
     EXPECT_TRUE(WaitForLine(*probe, "menu 0 live 0"));
+}
+
+// Without a compositing manager there is no blending: the transparent pixels are cut out of the window.
+class X11BareDesktopTest : public X11DisplayTest {
+protected:
+    XSessionOptions SessionOptions() const override {
+        XSessionOptions options;
+        options.compositor = false;
+        return options;
+    }
+};
+
+TEST_F(X11BareDesktopTest, LayeredWindowWithoutACompositorIsCutToItsSolidPixelsAndTheWebView) {
+    std::optional<Process> probe = StartProbe("layers", {"layers"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> layered = WaitForWindow("layered");
+    ASSERT_TRUE(layered);
+    EXPECT_TRUE(WaitForColour({120, 280}, {0, 0, 255}));
+    EXPECT_TRUE(WaitForColour({200, 200}, {255, 255, 255}));
+    int count = 0;
+    int ordering = 0;
+    XPtr<XRectangle> rectangles(XShapeGetRectangles(X(), *layered, ShapeBounding, &count, &ordering));
+    Region bounding = XCreateRegion();
+    for (int index = 0; index < count; ++index)
+        XUnionRectWithRegion(&rectangles.get()[index], bounding, bounding);
+    struct Case {
+        Point local;
+        bool inside;
+    };
+    for (const Case& point :
+         {Case{{20, 180}, false}, Case{{100, 100}, true}, Case{{300, 100}, true}, Case{{180, 20}, false}})
+        EXPECT_EQ(XPointInRegion(bounding, point.local.x, point.local.y) != 0, point.inside) << point.local;
+    XDestroyRegion(bounding);
+    recorder->Take("bare desktop");
+    input->Click({120, 280});
+    EXPECT_TRUE(WaitForLine(*probe, "press below 20 180"));
 }
 
 class X11WebTest : public X11DisplayTest {
@@ -442,6 +576,57 @@ TEST_F(X11WebTest, WebViewLoadsADemoPageAndItsHostCancelsAFrameNavigationBeforeI
     recorder->Take("frame-nav");
 }
 
+TEST_F(X11WebTest, F5ReloadsAPageThatDoesNotTakeTheKey) {
+    const std::string page = site->Origin() + "/test/static.html";
+    std::optional<Process> probe = StartProbe("web", {"web", page});
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
+    std::optional<Window> host = WaitForWindow("webhost");
+    ASSERT_TRUE(host);
+    input->Click({300, 300});
+    ASSERT_TRUE(WaitUntil([&] { return FocusWithin(*host); }, waitLimit, "focus on the page"));
+    input->KeyTap(XK_F5);
+    EXPECT_TRUE(WaitForLine(*probe, "document " + page, webLimit, 2));
+    const std::string requests = Requests();
+    int count = 0;
+    for (std::size_t at = requests.find("/test/static.html"); at != std::string::npos;
+         at = requests.find("/test/static.html", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2) << requests;
+}
+
+TEST_F(X11WebTest, PagesReadingTheExternalObjectAskTheHost) {
+    const std::string page = site->Origin() + "/test/external.html";
+    std::optional<Process> probe = StartProbe("web", {"web", page});
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
+    // The page and its frame each read window.external.
+    EXPECT_TRUE(WaitForLine(*probe, "external", webLimit, 2));
+}
+
+TEST_F(X11WebTest, KeysGoToThePageAndAClaimedContextMenuNeverShows) {
+    const std::string page = site->Origin() + "/test/enter-escape.html";
+    std::optional<Process> probe = StartProbe("web", {"web", page});
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
+    std::optional<Window> host = WaitForWindow("webhost");
+    ASSERT_TRUE(host);
+    input->Click({300, 300});
+    ASSERT_TRUE(WaitUntil([&] { return FocusWithin(*host); }, waitLimit, "focus on the page"));
+    input->KeyTap(XK_Return);
+    EXPECT_TRUE(
+        WaitUntil([&] { return site->Get("/probe/keys").body.find("\"Enter\"") != std::string::npos; },
+                  waitLimit, "Enter reaching the page"));
+    input->Click({300, 300}, Button3);
+    EXPECT_TRUE(WaitForLine(*probe, "contextmenu"));
+    // A menu on screen would take the Escape; the page getting it shows none came up.
+    input->KeyTap(XK_Escape);
+    EXPECT_TRUE(
+        WaitUntil([&] { return site->Get("/probe/keys").body.find("\"Escape\"") != std::string::npos; },
+                  waitLimit, "Escape reaching the page"));
+    EXPECT_FALSE(PopupMenuShown());
+}
+
 TEST_F(X11WebTest, CookiesOfASignedInPlayerPersistIntoTheNextProcess) {
     const std::string login = site->Origin() + "/hsr/index.php";
     {
@@ -477,6 +662,20 @@ TEST_F(X11WebTest, CookiesOfASignedInPlayerPersistIntoTheNextProcess) {
                   Count(*data, "data localhost cookies 1 other 1"),
               1)
         << data->Stdout();
+    data->Terminate();
+
+    // The cleaner takes the cookies away: the next process is signed out.
+    std::optional<Process> cleaner = StartProbe("web-clean", {"webdata", "remove-cookies"});
+    ASSERT_TRUE(cleaner);
+    ASSERT_TRUE(WaitForLine(*cleaner, "removed", webLimit));
+    for (const std::string& line : Lines(cleaner->Stdout()))
+        EXPECT_EQ(line.find("cookies 1"), std::string::npos) << line;
+    cleaner->Terminate();
+    site->Post("/probe/reset", "{}");
+    std::optional<Process> third = StartProbe("web-third", {"web", me});
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(WaitForLine(*third, "document " + me, webLimit));
+    EXPECT_NE(Requests().find("\"session\":\"none\""), std::string::npos) << Requests();
 }
 
 } // namespace
