@@ -60,6 +60,8 @@ private:
     void Mirror(HWND window);
 
     std::map<HWND, std::unique_ptr<TopLevelWindow>> windows;
+    // Web views may outlive the display (the model's windows go last, at exit); they ask through this.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     x11::HotKeys hotKeys;
     x11::TrayIcons trayIcons;
     x11::ToolTipWindow toolTip;
@@ -152,7 +154,10 @@ int GtkDisplay::MessageBox(HWND owner, const std::u16string& text, const std::u1
 
 std::unique_ptr<NativeBrowser> GtkDisplay::CreateBrowser(HWND control, BrowserEvents& events) {
     const HWND topLevel = Windows().TopLevelOf(control);
-    return std::make_unique<x11::WebView>(web.Context(), events, [this, topLevel] { return Find(topLevel); });
+    std::weak_ptr<bool> displayAlive = alive;
+    return std::make_unique<x11::WebView>(web.Context(), events, [this, topLevel, displayAlive] {
+        return displayAlive.expired() ? nullptr : Find(topLevel);
+    });
 }
 
 } // namespace
