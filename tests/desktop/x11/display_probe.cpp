@@ -44,7 +44,8 @@ class ProbeWindow final : public WindowProcedure {
 public:
     std::string name;
     std::function<void(cairo_t*, int width, int height)> paint;
-    int captionHeight = 0; // presses above this line drag the window
+    int captionHeight = 0;             // presses above this line drag the window
+    std::function<void(HWND)> onPress; // what the model does when the window is pressed
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
@@ -60,6 +61,12 @@ public:
         case WM_LBUTTONDOWN:
             Report("press " + name + " " + std::to_string(GET_X_LPARAM(lParam)) + " " +
                    std::to_string(GET_Y_LPARAM(lParam)));
+            if (onPress)
+                onPress(window);
+            return 0;
+        case WM_TIMER:
+            StopTimer(window, wParam);
+            Windows().Show(window, SW_RESTORE);
             return 0;
         case WM_RBUTTONDOWN:
             Report("rpress " + name);
@@ -281,6 +288,22 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
         mover.paint = Fill(0.3, 0.5, 0.3);
         mover.captionHeight = 40;
         MakeWindow(mover, {200, 200, 500, 400});
+        return true;
+    }
+    if (scene == "stepper") {
+        // Each press is the model's next step: a move, then a minimise that a timer restores.
+        ProbeWindow& stepper = NewProcedure("stepper");
+        stepper.paint = Fill(0.6, 0.4, 0.2);
+        stepper.onPress = [step = 0](HWND window) mutable {
+            ++step;
+            if (step == 1)
+                Windows().SetPosition(window, nullptr, {300, 250, 600, 450}, SWP_NOSIZE | SWP_NOZORDER);
+            if (step == 2) {
+                Windows().Show(window, SW_MINIMIZE);
+                StartTimer(window, 1, 200);
+            }
+        };
+        MakeWindow(stepper, {100, 100, 400, 300});
         return true;
     }
     if (scene == "hotkeys") {

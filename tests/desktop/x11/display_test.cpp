@@ -302,6 +302,34 @@ TEST_F(X11DisplayTest, MinimiseAndRestoreFromTheTaskbarAreReportedToTheModel) {
     EXPECT_EQ(RootGeometry(X(), *mover), (Rect{200, 200, 300, 200}));
 }
 
+TEST_F(X11DisplayTest, ModelMovesAndMinimisesAreShownWithoutComingBackAsUserChanges) {
+    std::optional<Process> probe = StartProbe("stepper", {"stepper"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> stepper = WaitForWindow("stepper");
+    ASSERT_TRUE(stepper);
+    EXPECT_EQ(RootGeometry(X(), *stepper), (Rect{100, 100, 300, 200}));
+    input->Click({150, 150});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return RootGeometry(X(), *stepper) == Rect{300, 250, 300, 200};
+        },
+        waitLimit, "the window at the model's new place"));
+    input->Click({350, 300});
+    EXPECT_TRUE(WaitForLine(*probe, "minimized stepper"));
+    EXPECT_TRUE(WaitForLine(*probe, "restored stepper"));
+    EXPECT_TRUE(
+        WaitUntil([&] { return WmState(X(), *stepper) == NormalState; }, waitLimit, "normal state again"));
+    // One more press, handled after every event the window manager sent before it.
+    input->Click({350, 300});
+    ASSERT_TRUE(WaitForLine(*probe, "press stepper 50 50", waitLimit, 2));
+    EXPECT_EQ(Count(*probe, "move stepper 300 250"), 1) << probe->Stdout();
+    EXPECT_EQ(Count(*probe, "minimized stepper"), 1) << probe->Stdout();
+    EXPECT_EQ(Count(*probe, "restored stepper"), 1) << probe->Stdout();
+    EXPECT_EQ(RootGeometry(X(), *stepper), (Rect{300, 250, 300, 200}));
+    for (const std::string& line : Lines(probe->Stdout()))
+        EXPECT_TRUE(line.rfind("move", 0) != 0 || line == "move stepper 300 250") << line;
+}
+
 TEST_F(X11DisplayTest, KeysOnAPlainWindowReachTheModelAsVirtualKeys) {
     std::optional<Process> probe = StartProbe("mover", {"mover"});
     ASSERT_TRUE(probe);
