@@ -67,6 +67,7 @@ private:
     x11::ToolTipWindow toolTip;
     x11::WebContext web;
     x11::GObjectPtr<GdkCursor> cursor;
+    CursorShape cursorShape = CursorShape::Arrow;
 };
 
 GtkDisplay::~GtkDisplay() = default;
@@ -136,8 +137,16 @@ void GtkDisplay::BeginMoveDrag(HWND window, POINT screenPoint) {
 }
 
 void GtkDisplay::SetCursorShape(CursorShape shape) {
-    cursor = x11::AdoptGObject(gdk_cursor_new_from_name(gdk_display_get_default(),
-                                                        shape == CursorShape::Hand ? "pointer" : "default"));
+    // Asked on every pointer move: only a change of shape reaches the windows.
+    if (cursor && shape == cursorShape)
+        return;
+    cursorShape = shape;
+    GdkDisplay* display = gdk_display_get_default();
+    const bool hand = shape == CursorShape::Hand;
+    cursor = x11::AdoptGObject(gdk_cursor_new_from_name(display, hand ? "pointer" : "default"));
+    // Without a cursor theme the X server's own cursor font still has both.
+    if (!cursor)
+        cursor = x11::AdoptGObject(gdk_cursor_new_for_display(display, hand ? GDK_HAND2 : GDK_LEFT_PTR));
     for (auto& [handle, topLevel] : windows)
         topLevel->SetCursor(cursor.get());
 }

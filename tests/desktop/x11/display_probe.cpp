@@ -46,6 +46,7 @@ public:
     std::function<void(cairo_t*, int width, int height)> paint;
     int captionHeight = 0;             // presses above this line drag the window
     std::function<void(HWND)> onPress; // what the model does when the window is pressed
+    bool handCursor = false;
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
@@ -64,6 +65,13 @@ public:
             if (onPress)
                 onPress(window);
             return 0;
+        case WM_SETCURSOR:
+            if (handCursor) {
+                SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            return TRUE;
         case WM_TIMER:
             StopTimer(window, wParam);
             Windows().Show(window, SW_RESTORE);
@@ -304,6 +312,16 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
             }
         };
         MakeWindow(stepper, {100, 100, 400, 300});
+        return true;
+    }
+    if (scene == "cursor") {
+        ProbeWindow& arrow = NewProcedure("arrow");
+        arrow.paint = Fill(0.8, 0.8, 0.8);
+        MakeWindow(arrow, {100, 100, 300, 300});
+        ProbeWindow& hand = NewProcedure("hand");
+        hand.paint = Fill(0.2, 0.6, 0.8);
+        hand.handCursor = true;
+        MakeWindow(hand, {400, 100, 600, 300});
         return true;
     }
     if (scene == "hotkeys") {

@@ -6,6 +6,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
@@ -328,6 +329,46 @@ TEST_F(X11DisplayTest, ModelMovesAndMinimisesAreShownWithoutComingBackAsUserChan
     EXPECT_EQ(RootGeometry(X(), *stepper), (Rect{300, 250, 300, 200}));
     for (const std::string& line : Lines(probe->Stdout()))
         EXPECT_TRUE(line.rfind("move", 0) != 0 || line == "move stepper 300 250") << line;
+}
+
+// The pointer's picture as the server shows it now.
+std::vector<unsigned long> CursorPicture(::Display* display) {
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image)
+        return {};
+    std::vector<unsigned long> picture(image->pixels, image->pixels + image->width * image->height);
+    picture.push_back(image->width);
+    picture.push_back(image->height);
+    XFree(image);
+    return picture;
+}
+
+TEST_F(X11DisplayTest, HandCursorShowsOverTheWindowThatAsksForItAndTheArrowElsewhere) {
+    std::optional<Process> probe = StartProbe("cursor", {"cursor"});
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(WaitForWindow("arrow") && WaitForWindow("hand"));
+    input->MoveMouse(200, 200);
+    input->MoveMouse(201, 201);
+    std::vector<unsigned long> arrow;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            arrow = CursorPicture(X());
+            return !arrow.empty();
+        },
+        waitLimit, "a cursor picture"));
+    int shake = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            input->MoveMouse(500 + (++shake % 2), 200);
+            return CursorPicture(X()) != arrow;
+        },
+        waitLimit, "another cursor over the hand window"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            input->MoveMouse(200 + (++shake % 2), 200);
+            return CursorPicture(X()) == arrow;
+        },
+        waitLimit, "the arrow again"));
 }
 
 TEST_F(X11DisplayTest, KeysOnAPlainWindowReachTheModelAsVirtualKeys) {
