@@ -20,9 +20,10 @@ LRESULT DefaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_NCHITTEST:
         return HTCLIENT;
     case WM_NCLBUTTONDOWN:
+        // The move follows the pointer from where it is now, whatever point the message carries (a window may
+        // post its client point, as the game window's title strip does).
         if (wParam == WPARAM(HTCAPTION))
-            windows.CurrentDisplay().BeginMoveDrag(windows.TopLevelOf(window),
-                                                    {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            windows.CurrentDisplay().BeginMoveDrag(windows.TopLevelOf(window), LastPointerPosition());
         return 0;
     case WM_CLOSE:
         windows.Destroy(window);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,8 +169,44 @@ BOOL SetFileAttributesW(const char16_t* path, DWORD attributes) {
     return TRUE;
 }
 
+namespace platform {
+
+namespace {
+
+struct FilesInUse {
+    std::mutex mutex;
+    std::vector<std::string> paths;
+};
+
+FilesInUse& InUse() {
+    static FilesInUse files;
+    return files;
+}
+
+bool IsInUse(const std::string& file) {
+    FilesInUse& inUse = InUse();
+    std::lock_guard lock(inUse.mutex);
+    for (const std::string& path : inUse.paths)
+        if (file == path || (file.size() > path.size() && file.compare(0, path.size(), path) == 0 &&
+                             file[path.size()] == '-'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void MarkFileInUse(const std::string& path) {
+    FilesInUse& inUse = InUse();
+    std::lock_guard lock(inUse.mutex);
+    inUse.paths.push_back(path);
+}
+
+} // namespace platform
+
 BOOL DeleteFileW(const char16_t* path) {
     const std::string file = PathOf(path);
+    if (platform::IsInUse(file))
+        return Fail(ERROR_SHARING_VIOLATION);
     struct stat status;
     if (lstat(file.c_str(), &status) != 0)
         return Fail(platform::ErrorFromErrno(errno));

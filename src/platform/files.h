@@ -5,6 +5,8 @@
 
 #include "platform/kernel_handle.h"
 
+#include <string>
+
 inline constexpr DWORD MAX_PATH = 260;
 
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
@@ -28,6 +30,17 @@ BOOL FindClose(HANDLE search);
 DWORD GetFileAttributesW(const char16_t* path);
 // Only the read-only attribute is changed: it takes every write permission away, or gives the owner's back.
 BOOL SetFileAttributesW(const char16_t* path, DWORD attributes);
-// As on the original system, a read-only file and a read-only folder refuse to be deleted.
+// As on the original system, a read-only file and a read-only folder refuse to be deleted, and so does a file
+// in use (ERROR_SHARING_VIOLATION).
 BOOL DeleteFileW(const char16_t* path);
 BOOL RemoveDirectoryW(const char16_t* path);
+
+inline constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+
+namespace platform {
+
+// A file a running part of the program keeps open, as the web engine keeps its cookie database: it is in use,
+// and so are its companions (path + "-wal", "-shm", "-journal"). Its contents are emptied through its owner.
+void MarkFileInUse(const std::string& path);
+
+} // namespace platform

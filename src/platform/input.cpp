@@ -21,6 +21,7 @@ struct InputState {
     HWND lastUnderPointer = nullptr;
     HWND lastClickWindow = nullptr;
     POINT lastClickPoint;
+    POINT lastPointer{};
     std::uint32_t lastClickTime = 0;
     MouseButton lastClickButton = MouseButton::Left;
     HWND tracked = nullptr;
@@ -114,9 +115,12 @@ HWND WindowFromPoint(HWND topLevel, POINT point, LRESULT* hitTest) {
     return FindTarget(topLevel, Windows().ClientToScreen(topLevel, point), hitTest);
 }
 
+POINT LastPointerPosition() { return State().lastPointer; }
+
 void PointerMoved(HWND topLevel, POINT point) {
     InputState& state = State();
     const POINT screen = Windows().ClientToScreen(topLevel, point);
+    state.lastPointer = screen;
     LRESULT hit = HTCLIENT;
     HWND target = state.capture ? state.capture : FindTarget(topLevel, screen, &hit);
     if (state.tracked && state.tracked != target)
@@ -141,6 +145,7 @@ void PointerLeft(HWND) {
 void ButtonPressed(HWND topLevel, POINT point, MouseButton button, std::uint32_t time) {
     InputState& state = State();
     const POINT screen = Windows().ClientToScreen(topLevel, point);
+    state.lastPointer = screen;
     LRESULT hit = HTCLIENT;
     HWND target = state.capture ? state.capture : FindTarget(topLevel, screen, &hit);
     if (!target)

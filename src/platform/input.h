@@ -17,6 +17,8 @@ void ButtonPressed(HWND topLevel, POINT point, MouseButton button, std::uint32_t
 void ButtonReleased(HWND topLevel, POINT point, MouseButton button);
 void KeyPressed(HWND topLevel, UINT virtualKey);
 void HotKeyPressed(UINT modifiers, UINT virtualKey);
+// Where the pointer was last seen over one of our windows, in screen coordinates.
+POINT LastPointerPosition();
 
 // The window under a point of a top-level window, asking each candidate's WM_NCHITTEST.
 HWND WindowFromPoint(HWND topLevel, POINT point, LRESULT* hitTest = nullptr);

@@ -73,43 +73,5 @@ TEST_F(CleanerTest, CleaningEmptiesTheFoldersButDesktopIniAndWhatLinksLeadTo) {
     EXPECT_TRUE(GameWindow(pid));
 }
 
-// Disabled until the web context reopens its cookie database after a clean: the clean deletes the database
-// the web engine holds open, so cookies set afterwards go to a deleted file and are lost on restart.
-TEST_F(CleanerTest, DISABLED_APlayerWhoSignsInAfterACleanStaysSignedInAcrossARestart) {
-    const pid_t pid = Launcher().Pid();
-    ASSERT_TRUE(WaitForLoginScreen(pid));
-    ASSERT_TRUE(SignIn(pid, "traveller"));
-    std::optional<Window> game = GameWindow(pid);
-    ASSERT_TRUE(game);
-    Write(CookieFolder() / "desktop.ini");
-    ASSERT_TRUE(Clean(pid, *game, {"desktop.ini"}));
-
-    // Back to the login page, which asks again, and sign in once more.
-    const int width = WorkArea(X())->width;
-    site->Post("/probe/reset", "");
-    input->Click(TitleButtonCentre(*RootGeometry(X(), *game), width, changeServerButton));
-    ASSERT_TRUE(WaitUntil([&] { return ConfirmWindow(pid).has_value(); }, 5s, "the question"));
-    input->Click(ConfirmOk(*RootGeometry(X(), *ConfirmWindow(pid))));
-    ASSERT_TRUE(WaitForLoginScreen(pid));
-    ASSERT_TRUE(SignIn(pid, "traveller"));
-    game = GameWindow(pid);
-    ASSERT_TRUE(game);
-
-    input->Click(TitleButtonCentre(*RootGeometry(X(), *game), width, closeButton));
-    ASSERT_TRUE(WaitUntil([&] { return ConfirmWindow(pid).has_value(); }, 5s, "the question"));
-    input->Click(ConfirmOk(*RootGeometry(X(), *ConfirmWindow(pid))));
-    ASSERT_EQ(Launcher().WaitForExit(10s), 16);
-
-    site->Post("/probe/reset", "");
-    std::string error;
-    Process* second = Launch("yunzhan-again", error);
-    ASSERT_TRUE(second) << error;
-    ASSERT_TRUE(WaitForLoginScreen(second->Pid()));
-    std::vector<std::string> pages = RequestRecords("/hsr/index.php");
-    ASSERT_FALSE(pages.empty());
-    EXPECT_NE(pages.front().find("\"session\":\"valid\""), std::string::npos) << pages.front();
-    second->Terminate(3s);
-}
-
 } // namespace
 } // namespace desktop

@@ -122,8 +122,7 @@ TEST_F(GameWindowTest, MinimiseAndRestoreFromTheTaskbarReappliesTheModesGeometry
 
     // Dragged away by its title strip, in normal mode the window follows the mouse.
     const Point from{Geometry(game).x + 300, Geometry(game).y + 12};
-    input->Drag(from, {from.x - 80, from.y + 50}, {.steps = 10});
-    ASSERT_TRUE(WaitUntil([&] { return Geometry(game).x == Normal().x - 80; }, 5s, "dragged"));
+    ASSERT_TRUE(DragWindow(game, from, {from.x - 80, from.y + 50}));
 
     input->Click(TitleButtonCentre(Geometry(game), 1000, minimizeButton));
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == IconicState; }, 5s, "minimised"));

@@ -111,6 +111,8 @@ TEST_F(JourneyTest, CleaningForgetsThePlayerAndASignInAfterwardsLastsAcrossARest
 
     // Clean: the veil comes and goes, and the login page, asked again, carries no cookie.
     input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, cleanCacheButton));
+    ASSERT_TRUE(WaitUntil([&] { return CleanerVeil(pid).has_value(); }, 5s, "the cleaner's veil"));
+    recorder->Take("cleaner");
     ASSERT_TRUE(WaitUntil([&] { return !CleanerVeil(pid); }, 20s, "the cleaner done"));
     EXPECT_TRUE(Viewable(X(), game));
     site->Post("/probe/reset", "");

@@ -1,5 +1,7 @@
 #include "launcher_desktop.h"
 
+#include <cstdlib>
+
 namespace desktop {
 
 namespace {
@@ -141,6 +143,46 @@ std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
 
 Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButton button) {
     return {game.x + width - button.fromRight + button.width / 2, game.y + 15};
+}
+
+::testing::AssertionResult LauncherDesktop::DragWindow(Window window, Point from, Point to) {
+    const std::optional<Rect> start = RootGeometry(X(), window);
+    if (!start)
+        return ::testing::AssertionFailure() << "no window to drag";
+    const Point target{start->x + to.x - from.x, start->y + to.y - from.y};
+    // The window manager may hold a window back a little at other windows' edges.
+    constexpr int resistance = 24;
+    auto arrived = [&] {
+        std::optional<Rect> now = RootGeometry(X(), window);
+        return now && std::abs(now->x - target.x) <= resistance && std::abs(now->y - target.y) <= resistance;
+    };
+    // The window manager takes the pointer some time after the press: each step waits for the window to follow,
+    // and the button is let go only once it has arrived (the pointer shakes until then).
+    constexpr int steps = 10;
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    input->Drag(from, to, {.steps = steps, .afterStep = [&](int step) {
+                               if (step < steps) {
+                                   WaitUntil([&] { return RootGeometry(X(), window) != start; }, 1s,
+                                             "the window follows");
+                                   return;
+                               }
+                               bool shaken = false;
+                               result = WaitUntil(
+                                   [&] {
+                                       if (arrived())
+                                           return true;
+                                       input->MoveMouse(shaken ? to : Point{to.x + 1, to.y + 1});
+                                       shaken = !shaken;
+                                       return false;
+                                   },
+                                   5s, "the window manager moving the window");
+                           }});
+    if (!result) {
+        const Rect now = RootGeometry(X(), window).value_or(Rect{});
+        result << " (from " << start->x << "," << start->y << " to " << target.x << "," << target.y << ", now at "
+               << now.x << "," << now.y << ")";
+    }
+    return result;
 }
 
 void LauncherDesktop::RequestClose(Window window) {

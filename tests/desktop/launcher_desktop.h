@@ -70,6 +70,10 @@ public:
     static Point ConfirmOk(const Rect& dialog) { return {dialog.x + 60, dialog.y + 85}; }
     static Point ConfirmCancel(const Rect& dialog) { return {dialog.x + 160, dialog.y + 85}; }
 
+    // Drags a window by a point of its caption area and waits until the window manager has moved it by about
+    // the same distance; false when it did not follow.
+    ::testing::AssertionResult DragWindow(Window window, Point from, Point to);
+
     // Asks the window manager to close a window, as its close command does.
     void RequestClose(Window window);
     // Asks the window manager to show and activate a window, as a taskbar click does.

@@ -46,7 +46,7 @@ TEST_F(LoginScreenTest, EnterAndEscapeDoNotCloseItAndDraggingTheArtworkMovesBoth
     Window login = *LoginWindow(Launcher().Pid());
     Window panel = *LoginPanel(Launcher().Pid());
     const Rect before = *RootGeometry(X(), login);
-    input->Click({before.x + 490, before.y + 40});
+    input->Click({before.x + 330, before.y + 100});
     input->KeyTap(XK_Return);
     input->KeyTap(XK_Escape);
     input->Click({before.x + 270 + 300, before.y + 141 + 420});
@@ -58,14 +58,8 @@ TEST_F(LoginScreenTest, EnterAndEscapeDoNotCloseItAndDraggingTheArtworkMovesBoth
     EXPECT_TRUE(Viewable(X(), panel));
 
     // The title band of the artwork, where the panel shows its key colour.
-    const Point from{before.x + 490, before.y + 40};
-    input->Drag(from, {from.x + 60, from.y + 40}, {.steps = 12});
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::optional<Rect> now = RootGeometry(X(), login);
-            return now && now->x == before.x + 60 && now->y == before.y + 40;
-        },
-        5s, "the login window following the drag"));
+    const Point from{before.x + 330, before.y + 100};
+    ASSERT_TRUE(DragWindow(login, from, {from.x + 60, from.y + 40}));
     ASSERT_TRUE(WaitUntil([&] { return RootGeometry(X(), panel) == RootGeometry(X(), login); }, 5s,
                           "the panel following the login window"));
 }

@@ -256,6 +256,29 @@ TEST_F(FilesTest, ReadOnlyIsSetAndClearedButNeverThroughALink) {
     EXPECT_EQ(ModeOf(Path("target")), 0444u);
 }
 
+TEST_F(FilesTest, AFileInUseAndItsCompanionsAreNotDeletedButItsNamesakesAre) {
+    platform::MarkFileInUse(Path("cookies.sqlite").string());
+    struct Case {
+        const char* name;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"cookies.sqlite", false},
+        {"cookies.sqlite-wal", false},
+        {"cookies.sqlite-shm", false},
+        {"cookies.sqlite2", true},
+        {"cookies", true},
+    };
+    for (const Case& c : cases) {
+        MakeFile(Path(c.name));
+        SetLastError(0);
+        EXPECT_EQ(DeleteFileW(Wide(Path(c.name)).c_str()) != FALSE, c.deleted) << c.name;
+        EXPECT_EQ(Exists(Path(c.name)), !c.deleted) << c.name;
+        if (!c.deleted)
+            EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << c.name;
+    }
+}
+
 TEST_F(FilesTest, DeletionRefusesReadOnlyEntriesAndRemovesLinksNotTargets) {
     MakeFile(Path("writable"));
     MakeFile(Path("locked"), "x", 0444);

@@ -210,8 +210,8 @@ TEST_F(GameWindowTest, OnlyTheNormalWindowIsDraggedAndOnlyFromTheStrip) {
         if (test.drags) {
             ASSERT_EQ(display.drags.size(), 1u);
             EXPECT_EQ(display.drags[0].window, Window());
-            // The press's own point, packed as it came.
-            EXPECT_EQ(display.drags[0].point, test.press);
+            // The window posts its client point; the move starts where the pointer is on the screen.
+            EXPECT_EQ(display.drags[0].point, (POINT{before.left + test.press.x, before.top + test.press.y}));
         } else {
             EXPECT_TRUE(display.drags.empty());
         }

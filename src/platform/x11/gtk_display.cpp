@@ -127,8 +127,18 @@ void GtkDisplay::Present(HWND window, const PresentedFrame& frame) {
 
 void GtkDisplay::Activate(HWND window) {
     const WindowRecord* record = Windows().Find(window);
-    if (TopLevelWindow* topLevel = Find(window); topLevel && record)
-        topLevel->Activate(record->minimized);
+    TopLevelWindow* topLevel = Find(window);
+    if (!topLevel || !record)
+        return;
+    topLevel->Activate(record->minimized);
+    // Owned windows stay above their owner, as the login panel above the login window.
+    for (HWND owned : Windows().OwnedBy(window)) {
+        const WindowRecord* ownedRecord = Windows().Find(owned);
+        TopLevelWindow* ownedWindow = Find(owned);
+        if (ownedRecord && ownedWindow && ownedRecord->Visible() && !(ownedRecord->exStyle & WS_EX_APPWINDOW))
+            if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(ownedWindow->Window())))
+                gdk_window_raise(gdkWindow);
+    }
 }
 
 void GtkDisplay::BeginMoveDrag(HWND window, POINT screenPoint) {

@@ -102,8 +102,11 @@ void TopLevelWindow::ApplyGeometry(const RECT& rect) {
 void TopLevelWindow::ApplyVisibility(bool visible, bool minimized) {
     GtkWindow* gtkWindow = Window();
     if (!visible) {
-        if (gtk_widget_get_visible(window.get()))
+        if (gtk_widget_get_visible(window.get())) {
             gtk_widget_hide(window.get());
+            // The window manager forgets an unmapped window's place: the next show moves it again.
+            appliedRect.reset();
+        }
         return;
     }
     if (minimized != requestedIconic) {
@@ -227,6 +230,9 @@ gboolean TopLevelWindow::OnDraw(GtkWidget*, cairo_t* context, gpointer data) {
 gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
     const POINT at{event->x, event->y};
+    // Only a mapped window can have been moved by the user or the window manager.
+    if (!gtk_widget_get_mapped(self->window.get()))
+        return FALSE;
     if (self->pendingMove) {
         // Until the window manager has done our own move, what it reports is older than the model.
         if (at == *self->pendingMove)

@@ -1,5 +1,6 @@
 #include "platform/x11/web_context.h"
 
+#include "platform/files.h"
 #include "platform/special_folders.h"
 
 #include <sys/stat.h>
@@ -184,6 +185,8 @@ void WebContext::Create() {
         webkit_cookie_manager_set_persistent_storage(
             webkit_website_data_manager_get_cookie_manager(manager.get()), database.c_str(),
             WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        // The network process keeps the database open: a clean removes its records, never the file.
+        MarkFileInUse(database);
     }
     context = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
