@@ -48,7 +48,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return options;
 }
 
-bool Executable(const std::filesystem::path& path) { return access(path.c_str(), X_OK) == 0; }
+bool Executable(const std::filesystem::path& path) {
+    return access(path.c_str(), X_OK) == 0;
+}
 
 struct Candidate {
     Program program;
@@ -58,13 +60,15 @@ struct Candidate {
 std::vector<Candidate> Candidates() {
     std::vector<Candidate> candidates;
     auto add = [&](Program program, const std::string& hint) {
-        candidates.push_back({program, Executable(program.binary) ? "" : program.binary.string() + " " + hint});
+        candidates.push_back(
+            {program, Executable(program.binary) ? "" : program.binary.string() + " " + hint});
     };
     add({"floor (default)", Kind::Floor, BENCH_FLOOR, {}}, "is not built");
     add({"floor (DMABUF off)", Kind::Floor, BENCH_FLOOR, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
         "is not built");
     add({"surf", Kind::Surf, "/usr/bin/surf", {}}, "is missing (scripts/install-bench-deps.sh)");
-    add({"chromium --app", Kind::Chromium, "/usr/bin/chromium", {}}, "is missing (scripts/install-bench-deps.sh)");
+    add({"chromium --app", Kind::Chromium, "/usr/bin/chromium", {}},
+        "is missing (scripts/install-bench-deps.sh)");
     add({"yunzhan", Kind::Yunzhan, BENCH_YUNZHAN, {}}, "is not built");
     return candidates;
 }
@@ -77,8 +81,8 @@ std::string Today() {
 }
 
 std::string SizeLine(const char* what, const std::filesystem::path& file) {
-    std::optional<long long> size = Executable(file) || std::filesystem::exists(file) ? StrippedSize(file)
-                                                                                      : std::nullopt;
+    std::optional<long long> size =
+        Executable(file) || std::filesystem::exists(file) ? StrippedSize(file) : std::nullopt;
     char text[256];
     if (size)
         std::snprintf(text, sizeof text, "| %s | `%s` | %.0f KiB |", what, file.filename().c_str(),
@@ -103,8 +107,10 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
     Machine machine = DescribeMachine();
     std::ofstream out(doc);
     out << "# Performance\n\n"
-        << "What a player feels, measured by `make bench` against a bare WebKitGTK window (the floor), `surf` "
-           "and `chromium --app`, side by side in one interleaved run on one demo site. This page is written by "
+        << "What a player feels, measured by `make bench` against a bare WebKitGTK window (the floor), "
+           "`surf` "
+           "and `chromium --app`, side by side in one interleaved run on one demo site. This page is written "
+           "by "
            "the bench; the numbers below are its last run.\n\n"
         << "![" << report.Subject() << " over each peer](" << chart.filename().string() << ")\n\n"
         << "## Last run\n\n"
@@ -131,33 +137,44 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
             << goal.detail << " |\n";
     out << "\n### 7. Size on disk, stripped\n\n| program | file | size |\n|---|---|---:|\n"
         << SizeLine("the launcher", BENCH_YUNZHAN) << "\n"
-        << SizeLine("its web-process extension", std::filesystem::path(BENCH_WEBEXT_DIR) / "libyunzhan-webext.so")
+        << SizeLine("its web-process extension",
+                    std::filesystem::path(BENCH_WEBEXT_DIR) / "libyunzhan-webext.so")
         << "\n"
         << SizeLine("the floor (for scale)", BENCH_FLOOR) << "\n\n";
 
     out << "## The machine\n\n"
         << "- " << machine.cpu << ", " << machine.cores << " cores, " << machine.memory << " memory, no GPU\n"
         << "- " << machine.system << ", " << machine.kernel << "\n"
-        << "- WebKitGTK " << BENCH_WEBKIT_VERSION << " (webkit2gtk-4.1); "
-        << CommandLine("/usr/bin/surf -v") << "; " << CommandLine("/usr/bin/chromium --version") << "\n"
+        << "- WebKitGTK " << BENCH_WEBKIT_VERSION << " (webkit2gtk-4.1); " << CommandLine("/usr/bin/surf -v")
+        << "; " << CommandLine("/usr/bin/chromium --version") << "\n"
         << "- Xvfb 1280 x 800 x 24 with openbox, xcompmgr and trayer, as the desktop tests use\n\n";
 
     out << "## How each figure is measured\n\n"
-        << "Every program is started fresh for each measurement, with empty `HOME` and XDG folders, and ended "
-           "with its whole process group. Runs go round the programs in turn (the order rotates each run), so "
+        << "Every program is started once on the login page, unmeasured, so none pays alone for cold disk "
+           "and "
+           "font caches. Then every program is started fresh for each measurement, with empty `HOME` and XDG "
+           "folders, and "
+           "ended "
+           "with its whole process group. Runs go round the programs in turn (the order rotates each run), "
+           "so "
            "a busy moment of the machine falls on all of them.\n\n"
-        << "1. **Start to login page**: from just before the program is started to the login page's load event "
+        << "1. **Start to login page**: from just before the program is started to the login page's load "
+           "event "
            "as the demo site receives it (`/probe/load`; both clocks are the machine's wall clock).\n"
-        << "2. **Sign-in to game page**: from the site's receipt of `POST /api/login` to the game page's load "
+        << "2. **Sign-in to game page**: from the site's receipt of `POST /api/login` to the game page's "
+           "load "
            "event in the game view. The launcher is signed in through its login page with XTest input "
            "(click the account field, type, Enter); the floor submits the same form by script on `SIGUSR1`, "
            "and opens the `client=1` address in a second, game-sized window, as the launcher hands off. surf "
            "and chromium are not signed in.\n"
         << "3. **Memory**: total proportional set size (`/proc/<pid>/smaps_rollup`) of the program and every "
-           "process it started, once the game page is shown and the tree is quiet. The launcher and the floor "
+           "process it started, once the game page is shown and the tree is quiet. The launcher and the "
+           "floor "
            "have two views (login and game); surf and chromium show the game page alone.\n"
-        << "4. **Idle cost**: CPU time (user + system) of the whole process tree over 10 s, once it is quiet, "
-           "with the login page shown, and with the game view on `/test/static.html` (no timers). Wake-ups "
+        << "4. **Idle cost**: CPU time (user + system) of the whole process tree over 10 s, once it is "
+           "quiet, "
+           "with the login page shown, and with the game view on `/test/static.html` (no timers); the kernel "
+           "counts CPU time in 10 ms ticks. Wake-ups "
            "are the voluntary context switches of the program's main thread (where its event loop and "
            "timers run) over the same 10 s.\n"
         << "5. **Smoothness**: `/bench/canvas.html?n=2000` and `n=8000` in the game view, which for the "
@@ -184,9 +201,12 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
         << "## How to reproduce\n\n"
         << "    make bench                 # BENCH_RUNS=3 by default\n"
         << "    make bench BENCH_RUNS=5\n\n"
-        << "It builds what is missing, installs surf and chromium from Debian (`scripts/install-bench-deps.sh`), "
-           "runs on its own Xvfb desktop with the demo site on port 8443 (it waits while a desktop test holds "
-           "the port), prints the tables and rewrites this page and its chart. A program that is not there is "
+        << "It builds what is missing, installs surf and chromium from Debian "
+           "(`scripts/install-bench-deps.sh`), "
+           "runs on its own Xvfb desktop with the demo site on port 8443 (it waits while a desktop test "
+           "holds "
+           "the port), prints the tables and rewrites this page and its chart. A program that is not there "
+           "is "
            "skipped and named above. Run it on a quiet machine: other builds change every figure.\n";
 }
 
@@ -206,8 +226,10 @@ int main(int argc, char** argv) {
     RunInfo run;
     std::string error;
     if (!EnterPrivateNetwork(error)) {
-        std::fprintf(stderr, "yunzhan-bench: no network of its own (%s); a desktop test running meanwhile "
-                             "would share the demo site's port\n", error.c_str());
+        std::fprintf(stderr,
+                     "yunzhan-bench: no network of its own (%s); a desktop test running meanwhile "
+                     "would share the demo site's port\n",
+                     error.c_str());
         run.notes.Add("the bench ran without a network of its own (" + error +
                       "), so a desktop test running meanwhile could have disturbed it");
     }
@@ -219,11 +241,12 @@ int main(int argc, char** argv) {
     std::vector<Program> programs;
     std::vector<ProgramResult> results;
     for (Candidate& candidate : Candidates()) {
-        if (!options->only.empty() && ("," + options->only + ",").find("," + candidate.program.name + ",") ==
-                                          std::string::npos)
+        if (!options->only.empty() &&
+            ("," + options->only + ",").find("," + candidate.program.name + ",") == std::string::npos)
             continue;
         if (!candidate.missing.empty()) {
-            std::fprintf(stderr, "skipping %s: %s\n", candidate.program.name.c_str(), candidate.missing.c_str());
+            std::fprintf(stderr, "skipping %s: %s\n", candidate.program.name.c_str(),
+                         candidate.missing.c_str());
             run.skipped.push_back(candidate.program.name + ": " + candidate.missing);
             results.push_back({candidate.program.name, {}, false, candidate.missing});
             continue;
@@ -248,6 +271,10 @@ int main(int argc, char** argv) {
         if (program.kind == Kind::Yunzhan)
             launcherProgram = &program;
     Samples rmSamples;
+    for (const Program& program : programs) {
+        std::fprintf(stderr, "warm-up: %s\n", program.name.c_str());
+        WarmUp(*desk, program, run.notes);
+    }
     for (int r = 0; r < options->runs; ++r) {
         for (int step = 0; step < 4; ++step) {
             for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -256,10 +283,18 @@ int main(int argc, char** argv) {
                              program.name.c_str());
                 Samples& samples = samplesOf(program);
                 switch (step) {
-                case 0: MeasureJourney(*desk, program, samples, run.notes); break;
-                case 1: MeasureIdleGame(*desk, program, samples, run.notes); break;
-                case 2: MeasureCanvas(*desk, program, 2000, samples, run.notes); break;
-                case 3: MeasureCanvas(*desk, program, 8000, samples, run.notes); break;
+                case 0:
+                    MeasureJourney(*desk, program, samples, run.notes);
+                    break;
+                case 1:
+                    MeasureIdleGame(*desk, program, samples, run.notes);
+                    break;
+                case 2:
+                    MeasureCanvas(*desk, program, 2000, samples, run.notes);
+                    break;
+                case 3:
+                    MeasureCanvas(*desk, program, 8000, samples, run.notes);
+                    break;
                 }
             }
         }
@@ -275,8 +310,10 @@ int main(int argc, char** argv) {
     run.minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / 60.0;
 
     Report report(std::move(results));
-    std::cout << "\nMedians [min-max] over " << options->runs << " run(s):\n\n" << report.Table() << "\n"
-              << "Ratios of the medians:\n\n" << report.RatioTable() << "\n";
+    std::cout << "\nMedians [min-max] over " << options->runs << " run(s):\n\n"
+              << report.Table() << "\n"
+              << "Ratios of the medians:\n\n"
+              << report.RatioTable() << "\n";
     for (const Goal& goal : report.Goals())
         std::cout << (goal.met ? (*goal.met ? "met     " : "MISSED  ") : "-       ") << goal.text << " ("
                   << goal.detail << ")\n";

@@ -57,8 +57,9 @@ bool DrawRatioChart(const Report& report, const std::filesystem::path& png) {
 
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     Text(cr, 20, 28, report.Subject() + " over each peer (medians); at 1 they are equal", 16, true);
-    Text(cr, 20, 50, "Figures marked (higher is better) are frame rates; for the others lower is better. "
-                     "Bars are cut at 3.");
+    Text(cr, 20, 50,
+         "Figures marked (higher is better) are frame rates; for the others lower is better. "
+         "Bars are cut at 3.");
     double plotWidth = width - left - right;
     auto xOf = [&](double ratio) { return left + plotWidth * std::min(ratio, maxRatio) / maxRatio; };
 
@@ -96,11 +97,14 @@ bool DrawRatioChart(const Report& report, const std::filesystem::path& png) {
     cairo_line_to(cr, left + plotWidth, axisY);
     cairo_stroke(cr);
     for (double tick = 0; tick <= maxRatio; tick += 0.5) {
-        Text(cr, xOf(tick) - 8, axisY + 16, [&] {
-            char text[16];
-            std::snprintf(text, sizeof text, "%.1f", tick);
-            return std::string(text);
-        }(), 10);
+        Text(
+            cr, xOf(tick) - 8, axisY + 16,
+            [&] {
+                char text[16];
+                std::snprintf(text, sizeof text, "%.1f", tick);
+                return std::string(text);
+            }(),
+            10);
     }
     cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
     cairo_set_line_width(cr, 1.5);

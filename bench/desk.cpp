@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <cstdio>
 #include <thread>
 
@@ -22,7 +23,8 @@ std::string SpkiHash(const std::filesystem::path& certificate) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(certificate.c_str(), "r"), std::fclose);
     if (!file)
         return "";
-    std::unique_ptr<X509, void (*)(X509*)> cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr), X509_free);
+    std::unique_ptr<X509, void (*)(X509*)> cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr),
+                                                X509_free);
     if (!cert)
         return "";
     unsigned char* der = nullptr;
@@ -37,8 +39,8 @@ std::string SpkiHash(const std::filesystem::path& certificate) {
     return reinterpret_cast<const char*>(encoded);
 }
 
-std::vector<std::string> ChromiumArguments(const Running& running, const std::string& spki, const std::string& url,
-                                           ViewSize size) {
+std::vector<std::string> ChromiumArguments(const Running& running, const std::string& spki,
+                                           const std::string& url, ViewSize size) {
     // Root without a sandbox, no GPU, offline: nothing but the page, in a profile of its own.
     return {"--no-sandbox",
             "--disable-gpu",
@@ -115,8 +117,14 @@ std::unique_ptr<Running> Desk::Launch(const Program& program, const std::string&
     spec.environment.insert(spec.environment.end(), program.environment.begin(), program.environment.end());
     switch (program.kind) {
     case Kind::Floor:
-        spec.argv = {program.binary.string(), url, "--views", "2", "--cert", paths.certificate.string(),
-                     "--game-size", std::to_string(gameView.width) + "x" + std::to_string(gameView.height)};
+        spec.argv = {program.binary.string(),
+                     url,
+                     "--views",
+                     "2",
+                     "--cert",
+                     paths.certificate.string(),
+                     "--game-size",
+                     std::to_string(gameView.width) + "x" + std::to_string(gameView.height)};
         break;
     case Kind::Yunzhan:
         spec.argv = {program.binary.string()};
@@ -221,7 +229,8 @@ bool Desk::ClickCleanButton(pid_t pid) {
     std::optional<desktop::Rect> area = desktop::WorkArea(X());
     for (Window window : desktop::ClientsOfPid(X(), pid)) {
         std::optional<desktop::Rect> rect = desktop::RootGeometry(X(), window);
-        if (area && rect && desktop::Viewable(X(), window) && desktop::WindowName(X(), window) == "云栈寒石录" &&
+        if (area && rect && desktop::Viewable(X(), window) &&
+            desktop::WindowName(X(), window) == "云栈寒石录" &&
             !(rect->width == 980 && rect->height == 668)) {
             // The button is 85 pixels wide, its left edge 383 pixels from the right of the title bar.
             input->Click({rect->x + area->width - 383 + 42, rect->y + 15});
@@ -248,13 +257,16 @@ bool Desk::SignIn(const Program& program, Running& running, std::string& error) 
     // The demo page's account field, inside the login browser at (270, 141) of the artwork.
     input->Click({login->x + 270 + 470, login->y + 141 + 190});
     // Typing goes where the keyboard focus is: wait until the click has given it to the panel.
-    desktop::WaitUntil([&] { return desktop::ActiveWindow(X()) == panel; }, 5s, "the panel to take the focus");
+    desktop::WaitUntil([&] { return desktop::ActiveWindow(X()) == panel; }, 5s,
+                       "the panel to take the focus");
     input->TypeText("bench");
     input->KeyTap(XK_Return);
     return true;
 }
 
-void Desk::ResetProbes() { site->Post("/probe/reset", "", "application/x-www-form-urlencoded"); }
+void Desk::ResetProbes() {
+    site->Post("/probe/reset", "", "application/x-www-form-urlencoded");
+}
 
 bool Desk::SetGameAddress(const std::string& path) {
     std::string body = "address=";

@@ -22,10 +22,13 @@ constexpr std::array metrics = {
 
 } // namespace
 
-std::span<const MetricInfo> Metrics() { return metrics; }
+std::span<const MetricInfo> Metrics() {
+    return metrics;
+}
 
 const MetricInfo& InfoOf(Metric metric) {
-    return *std::find_if(metrics.begin(), metrics.end(), [&](const MetricInfo& info) { return info.metric == metric; });
+    return *std::find_if(metrics.begin(), metrics.end(),
+                         [&](const MetricInfo& info) { return info.metric == metric; });
 }
 
 std::optional<Summary> Summarize(std::vector<double> samples) {

@@ -31,13 +31,26 @@ public:
             if (c == '\\' && at < text.size()) {
                 char escaped = text[at++];
                 switch (escaped) {
-                case 'n': value += '\n'; break;
-                case 't': value += '\t'; break;
-                case 'r': value += '\r'; break;
-                case 'b': value += '\b'; break;
-                case 'f': value += '\f'; break;
-                case 'u': value += "\\u"; break;
-                default: value += escaped;
+                case 'n':
+                    value += '\n';
+                    break;
+                case 't':
+                    value += '\t';
+                    break;
+                case 'r':
+                    value += '\r';
+                    break;
+                case 'b':
+                    value += '\b';
+                    break;
+                case 'f':
+                    value += '\f';
+                    break;
+                case 'u':
+                    value += "\\u";
+                    break;
+                default:
+                    value += escaped;
                 }
                 continue;
             }
@@ -64,7 +77,8 @@ public:
 
 private:
     void SkipSpace() {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r'))
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r'))
             ++at;
     }
 

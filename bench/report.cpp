@@ -102,8 +102,9 @@ Report::Report(std::vector<ProgramResult> measured) : programs(std::move(measure
             if (!program.name.starts_with("floor") || !program.samples.contains(info.metric))
                 continue;
             std::optional<Summary> summary = Summarize(program.samples.at(info.metric));
-            bool better = summary && (!chosenSummary || (info.higherIsBetter ? summary->median > chosenSummary->median
-                                                                                : summary->median < chosenSummary->median));
+            bool better = summary &&
+                          (!chosenSummary || (info.higherIsBetter ? summary->median > chosenSummary->median
+                                                                  : summary->median < chosenSummary->median));
             if (better) {
                 chosen = &program;
                 chosenSummary = summary;
@@ -187,10 +188,10 @@ std::vector<Goal> Report::Goals() const {
     check("3. memory at most 0.75 x chromium with one page", Metric::Pss, chromium, 0.75, 0, false);
     check("4. idle CPU, login screen, no more than the floor", Metric::IdleLoginCpu, floorBest, 1, 0, false);
     check("4. idle CPU, game window, no more than the floor", Metric::IdleGameCpu, floorBest, 1, 0, false);
-    check("4. no timer wake-ups of the launcher's own process, login idle", Metric::WakeupsLogin, launcher, 0, 0,
-          false);
-    check("4. no timer wake-ups of the launcher's own process, game idle", Metric::WakeupsGame, launcher, 0, 0,
-          false);
+    check("4. no timer wake-ups of the launcher's own process, login idle", Metric::WakeupsLogin, launcher, 0,
+          0, false);
+    check("4. no timer wake-ups of the launcher's own process, game idle", Metric::WakeupsGame, launcher, 0,
+          0, false);
     check("5. 2000 circles at least 0.95 x the floor", Metric::Fps2000, floorBest, 0.95, 0, true);
     check("5. 8000 circles at least 0.95 x the floor", Metric::Fps8000, floorBest, 0.95, 0, true);
     check("5. 8000 circles at least chromium", Metric::Fps8000, chromium, 1, 0, true);
@@ -219,8 +220,9 @@ std::string Report::RatioTable() const {
     for (const MetricInfo& info : Metrics()) {
         std::vector<std::string> row{Label(info) + (info.higherIsBetter ? " higher is better" : "")};
         for (const std::string& peer : peers) {
-            auto found = std::find_if(ratios.begin(), ratios.end(),
-                                      [&](const Ratio& r) { return r.metric == info.metric && r.peer == peer; });
+            auto found = std::find_if(ratios.begin(), ratios.end(), [&](const Ratio& r) {
+                return r.metric == info.metric && r.peer == peer;
+            });
             row.push_back(found == ratios.end() ? "-" : Printf("%.2f", found->value));
         }
         rows.push_back(row);
@@ -249,8 +251,9 @@ std::string Report::MarkdownTables() const {
     for (const MetricInfo& info : Metrics()) {
         std::vector<std::string> row{Label(info) + (info.higherIsBetter ? ", higher is better" : "")};
         for (const std::string& peer : peers) {
-            auto found = std::find_if(ratios.begin(), ratios.end(),
-                                      [&](const Ratio& r) { return r.metric == info.metric && r.peer == peer; });
+            auto found = std::find_if(ratios.begin(), ratios.end(), [&](const Ratio& r) {
+                return r.metric == info.metric && r.peer == peer;
+            });
             row.push_back(found == ratios.end() ? "-" : Printf("%.2f", found->value));
         }
         rows.push_back(row);

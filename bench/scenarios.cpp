@@ -27,8 +27,8 @@ bool IsPage(const ProbeRecord& record, const std::string& page) {
 }
 
 std::optional<double> LoginLoadMs(Desk& desk, const Running& running) {
-    std::optional<ProbeRecord> load =
-        desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/hsr/index.php"); }, 40s);
+    std::optional<ProbeRecord> load = desk.AwaitProbe(
+        "load", [](const ProbeRecord& r) { return IsPage(r, "/hsr/index.php"); }, 40s);
     if (!load)
         return std::nullopt;
     return NumberField(*load, "time").value_or(running.startMs) - running.startMs;
@@ -84,7 +84,8 @@ std::unique_ptr<Running> LaunchSignedIn(Desk& desk, const Program& program, cons
         return nullptr;
     }
     if (!LoginLoadMs(desk, *running)) {
-        notes.Add(program.name + ": the login page's load event never reached the site; " + Desk::Failure(*running));
+        notes.Add(program.name + ": the login page's load event never reached the site; " +
+                  Desk::Failure(*running));
         return nullptr;
     }
     if (!SignIn(desk, program, *running, notes))
@@ -151,13 +152,23 @@ void Notes::Add(const std::string& line) {
         lines.push_back(line);
 }
 
+void WarmUp(Desk& desk, const Program& program, Notes& notes) {
+    desk.ResetProbes();
+    desk.SetGameAddress("");
+    std::string error;
+    std::unique_ptr<Running> running =
+        desk.Launch(program, loginPath, program.SignsIn() ? loginView : desk.GameView(), error);
+    if (!running || !LoginLoadMs(desk, *running))
+        notes.Add(program.name + ": the warm-up start did not show the login page " + error);
+}
+
 void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes& notes) {
     desk.ResetProbes();
     desk.SetGameAddress("");
     std::string error;
     {
-        std::unique_ptr<Running> running = desk.Launch(program, loginPath, program.SignsIn() ? loginView : desk.GameView(),
-                                                       error);
+        std::unique_ptr<Running> running =
+            desk.Launch(program, loginPath, program.SignsIn() ? loginView : desk.GameView(), error);
         if (!running) {
             notes.Add(program.name + ": " + error);
             return;
@@ -177,10 +188,11 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
             std::optional<double> signIn = SignIn(desk, program, *running, notes);
             if (!signIn)
                 return;
-            std::optional<ProbeRecord> game =
-                desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s);
+            std::optional<ProbeRecord> game = desk.AwaitProbe(
+                "load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s);
             if (!game) {
-                notes.Add(program.name + ": the game page's load event never reached the site after sign-in; " +
+                notes.Add(program.name +
+                          ": the game page's load event never reached the site after sign-in; " +
                           Desk::Failure(*running));
                 return;
             }
@@ -192,7 +204,8 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
     }
     desk.ResetProbes();
     std::unique_ptr<Running> running = desk.Launch(program, gamePath, desk.GameView(), error);
-    if (!running || !desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s)) {
+    if (!running || !desk.AwaitProbe(
+                        "load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s)) {
         notes.Add(program.name + ": the game page did not load " + error);
         return;
     }
@@ -204,7 +217,8 @@ void MeasureIdleGame(Desk& desk, const Program& program, Samples& samples, Notes
     std::unique_ptr<Running> running = LaunchOnPage(desk, program, "/test/static.html", notes);
     if (!running)
         return;
-    if (!desk.AwaitProbe("external", [](const ProbeRecord& r) { return IsPage(r, "/test/static.html"); }, 30s)) {
+    if (!desk.AwaitProbe(
+            "external", [](const ProbeRecord& r) { return IsPage(r, "/test/static.html"); }, 30s)) {
         notes.Add(program.name + ": the static page was not shown; " + Desk::Failure(*running));
         return;
     }
@@ -241,15 +255,12 @@ void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& sam
     samples[circles == 2000 ? Metric::Fps2000 : Metric::Fps8000].push_back(Summarize(steady)->median);
 }
 
-} // namespace bench
-
-namespace bench {
-
 void MeasureClean(Desk& desk, const Program& launcher, Samples& samples, Samples& rmSamples, Notes& notes) {
     std::unique_ptr<Running> running = LaunchSignedIn(desk, launcher, "", notes);
     if (!running)
         return;
-    if (!desk.AwaitProbe("load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s)) {
+    if (!desk.AwaitProbe(
+            "load", [](const ProbeRecord& r) { return IsPage(r, "/game/"); }, 30s)) {
         notes.Add(launcher.name + ": no game page for the clean; " + Desk::Failure(*running));
         return;
     }

@@ -13,6 +13,8 @@ struct Notes {
     void Add(const std::string& line);
 };
 
+// Starts the program once on the login page and ends it, unmeasured, so no program pays for cold caches.
+void WarmUp(Desk& desk, const Program& program, Notes& notes);
 // Start to login page; the login screen idle; sign-in to the game page and the memory with it open.
 // Programs that do not sign in measure memory in a second launch with the game page alone.
 void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes& notes);

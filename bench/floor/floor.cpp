@@ -5,9 +5,9 @@
 // opens in a second, game-sized window, as the launcher hands off. With one view URL opens game-sized.
 // SIGUSR1 signs in on the demo login page through its own form; SIGTERM ends the program.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-#include <glib-unix.h>
 
 #include <csignal>
 #include <cstdio>
@@ -23,8 +23,7 @@ constexpr int loginHeight = 444;
 struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct Floor {
     WebKitWebContext* context = nullptr;
@@ -65,9 +64,8 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 gboolean OnSignInSignal(gpointer data) {
     auto& floor = *static_cast<Floor*>(data);
-    static const char script[] =
-        "document.getElementById('account').value = 'bench';"
-        "document.getElementById('login').requestSubmit();";
+    static const char script[] = "document.getElementById('account').value = 'bench';"
+                                 "document.getElementById('login').requestSubmit();";
     webkit_web_view_evaluate_javascript(floor.first, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     return G_SOURCE_CONTINUE;
 }
@@ -117,7 +115,8 @@ int main(int argc, char** argv) {
             floor.twoViews = std::string(value) == "2";
         else if (name == "--cert")
             cert = value;
-        else if (name != "--game-size" || std::sscanf(value, "%dx%d", &floor.gameWidth, &floor.gameHeight) != 2)
+        else if (name != "--game-size" ||
+                 std::sscanf(value, "%dx%d", &floor.gameWidth, &floor.gameHeight) != 2)
             return Usage();
     }
     if (url == nullptr) {

@@ -12,7 +12,8 @@ using namespace bench;
 
 TEST(BenchParsing, StatFieldsFollowTheLastParenthesisOfTheCommandName) {
     // A command name with spaces and parentheses, as WebKit's and chromium's processes can have.
-    const char stat[] = "4242 (Web (Content) x) S 4200 4100 4100 0 -1 4194560 1234 0 5 0 700 55 3 4 20 0 12 0";
+    const char stat[] =
+        "4242 (Web (Content) x) S 4200 4100 4100 0 -1 4194560 1234 0 5 0 700 55 3 4 20 0 12 0";
     std::optional<StatFields> fields = ParseStat(stat);
     ASSERT_TRUE(fields);
     EXPECT_EQ(fields->ppid, 4200);
@@ -30,9 +31,9 @@ TEST(BenchParsing, FieldValueMatchesWholeNamesAtLineStarts) {
 }
 
 TEST(BenchParsing, ProbeListsReadIntoFieldsOrNotAtAll) {
-    std::optional<std::vector<ProbeRecord>> list = ParseProbeList(
-        R"([{"page":"/bench/canvas.html","n":2000,"fps":48.25,"time":1700000000123.5},)"
-        R"( {"page":"a\"b,}","body":false,"n":null}])");
+    std::optional<std::vector<ProbeRecord>> list =
+        ParseProbeList(R"([{"page":"/bench/canvas.html","n":2000,"fps":48.25,"time":1700000000123.5},)"
+                       R"( {"page":"a\"b,}","body":false,"n":null}])");
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(NumberField((*list)[0], "fps"), 48.25);
