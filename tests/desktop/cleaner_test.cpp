@@ -30,16 +30,23 @@ protected:
         return names;
     }
 
+    // The cookie folder without the companions of the database (its journal files come and go).
+    std::vector<std::string> CookieFolderNames() const {
+        std::vector<std::string> names = Names(CookieFolder());
+        std::erase_if(names, [](const std::string& name) { return name.rfind("cookies.sqlite-", 0) == 0; });
+        return names;
+    }
+
     // Clicks the clean button of a game window and waits until the cleaner has come and gone and the cookie
     // folder holds only what is kept.
     ::testing::AssertionResult Clean(pid_t pid, Window game, const std::vector<std::string>& kept) {
         const int width = WorkArea(X())->width;
         input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, cleanCacheButton));
         ::testing::AssertionResult done =
-            WaitUntil([&] { return !CleanerVeil(pid) && Names(CookieFolder()) == kept; }, 20s,
+            WaitUntil([&] { return !CleanerVeil(pid) && CookieFolderNames() == kept; }, 20s,
                       "the cleaner done with the cookie folder");
         if (!done)
-            for (const std::string& name : Names(CookieFolder()))
+            for (const std::string& name : CookieFolderNames())
                 done << " [left: " << name << "]";
         return done;
     }
@@ -62,8 +69,9 @@ TEST_F(CleanerTest, CleaningEmptiesTheFoldersButDesktopIniAndWhatLinksLeadTo) {
     fs::create_directory_symlink(outside, CookieFolder() / "link");
     fs::create_directory_symlink(outside, CacheFolder() / "link");
 
-    // A folder that holds a "desktop.ini" is emptied of everything else and stays.
-    ASSERT_TRUE(Clean(pid, *game, {"desktop.ini", "nested"}));
+    // A folder that holds a "desktop.ini" is emptied of everything else and stays; the cookie database the
+    // web engine holds open stays too, emptied of its records through the engine.
+    ASSERT_TRUE(Clean(pid, *game, {"cookies.sqlite", "desktop.ini", "nested"}));
     EXPECT_TRUE(Exists(CookieFolder() / "nested/desktop.ini"));
     EXPECT_TRUE(WaitUntil([&] { return Names(CacheFolder()).empty(); }, 10s, "the cache folder emptied"));
     EXPECT_TRUE(Exists(CookieFolder() / "desktop.ini"));

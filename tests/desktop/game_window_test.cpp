@@ -124,7 +124,9 @@ TEST_F(GameWindowTest, MinimiseAndRestoreFromTheTaskbarReappliesTheModesGeometry
     const Point from{Geometry(game).x + 300, Geometry(game).y + 12};
     ASSERT_TRUE(DragWindow(game, from, {from.x - 80, from.y + 50}));
 
-    input->Click(TitleButtonCentre(Geometry(game), 1000, minimizeButton));
+    // Minimised from the taskbar, as the window manager's own minimise does.
+    XIconifyWindow(X(), game, DefaultScreen(X()));
+    XFlush(X());
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == IconicState; }, 5s, "minimised"));
     RequestActivate(game);
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == NormalState && Viewable(X(), game); }, 5s,

@@ -31,6 +31,11 @@ protected:
         WaitUntil([&] { return (menu = PopupMenu()).has_value(); }, 5s, "the tray menu");
         return menu;
     }
+    // The menu has the keyboard: the first item, chosen.
+    void ChooseOnlyItem() {
+        input->KeyTap(XK_Down);
+        input->KeyTap(XK_Return);
+    }
     ::testing::AssertionResult WaitForQuestion() {
         return WaitUntil([&] { return ConfirmWindow(Launcher().Pid()).has_value(); }, 5s, "the question");
     }
@@ -57,7 +62,7 @@ TEST_F(JourneyTest, TheTrayIconTogglesTheGameAndItsMenuLeavesWithStatus16OnlyWhe
     std::optional<Rect> menu = OpenTrayMenu();
     ASSERT_TRUE(menu);
     recorder->Take("tray menu");
-    input->Click(menu->Center());
+    ChooseOnlyItem();
     ASSERT_TRUE(WaitForQuestion());
     recorder->Take("exit question");
     input->Click(ConfirmCancel(Question()));
@@ -68,7 +73,7 @@ TEST_F(JourneyTest, TheTrayIconTogglesTheGameAndItsMenuLeavesWithStatus16OnlyWhe
 
     menu = OpenTrayMenu();
     ASSERT_TRUE(menu);
-    input->Click(menu->Center());
+    ChooseOnlyItem();
     ASSERT_TRUE(WaitForQuestion());
     input->Click(ConfirmOk(Question()));
     std::optional<int> status = Launcher().WaitForExit(10s);

@@ -41,7 +41,7 @@ TEST_F(LoginScreenTest, TheArtworkIsCentredInTheWorkAreaWithPerPixelAlphaAndOneT
         << "a fully transparent corner shows the desktop behind it";
 }
 
-TEST_F(LoginScreenTest, EnterAndEscapeDoNotCloseItAndDraggingTheArtworkMovesBothWindows) {
+TEST_F(LoginScreenTest, EnterAndEscapeOnTheArtworkOrInThePageCloseAndHideNothing) {
     ASSERT_TRUE(WaitForLoginScreen(Launcher().Pid()));
     Window login = *LoginWindow(Launcher().Pid());
     Window panel = *LoginPanel(Launcher().Pid());
@@ -56,7 +56,14 @@ TEST_F(LoginScreenTest, EnterAndEscapeDoNotCloseItAndDraggingTheArtworkMovesBoth
     EXPECT_TRUE(Launcher().IsRunning());
     EXPECT_TRUE(Viewable(X(), login));
     EXPECT_TRUE(Viewable(X(), panel));
+    EXPECT_EQ(RootGeometry(X(), login), before);
+}
 
+TEST_F(LoginScreenTest, DraggingTheArtworkMovesBothWindowsAsOne) {
+    ASSERT_TRUE(WaitForLoginScreen(Launcher().Pid()));
+    Window login = *LoginWindow(Launcher().Pid());
+    Window panel = *LoginPanel(Launcher().Pid());
+    const Rect before = *RootGeometry(X(), login);
     // The title band of the artwork, where the panel shows its key colour.
     const Point from{before.x + 330, before.y + 100};
     ASSERT_TRUE(DragWindow(login, from, {from.x + 60, from.y + 40}));

@@ -1,5 +1,7 @@
 #include "platform/x11/top_level_window.h"
 
+#include <cstdlib>
+
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/x11/key_codes.h"
@@ -200,6 +202,12 @@ void TopLevelWindow::Activate(bool minimized) {
 }
 
 void TopLevelWindow::BeginMoveDrag(POINT screenPoint) {
+    // A click already let go would leave the window manager moving the window until the next click.
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    GdkModifierType state = GdkModifierType(0);
+    gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &state);
+    if (pressedButton < 1 || pressedButton > 5 || !(state & (GDK_BUTTON1_MASK << (pressedButton - 1))))
+        return;
     pendingMove.reset();
     gtk_window_begin_move_drag(Window(), gint(pressedButton), screenPoint.x, screenPoint.y, pressTime);
 }

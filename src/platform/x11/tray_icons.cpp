@@ -1,5 +1,7 @@
 #include "platform/x11/tray_icons.h"
 
+#include <cstdlib>
+
 #include "platform/shell.h"
 #include "platform/x11/utf8.h"
 
@@ -19,20 +21,13 @@ GObjectPtr<GdkPixbuf> PixbufFromPng(const std::vector<std::uint8_t>& png) {
     return pixbuf ? GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf))) : nullptr;
 }
 
-// The mouse message the system's notification area sends for a button event.
-UINT MouseMessageFor(const GdkEventButton& event) {
-    const bool left = event.button == GDK_BUTTON_PRIMARY;
-    const bool right = event.button == GDK_BUTTON_SECONDARY;
-    switch (event.type) {
-    case GDK_BUTTON_PRESS:
-        return left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : 0;
-    case GDK_2BUTTON_PRESS:
-        return left ? WM_LBUTTONDBLCLK : 0;
-    case GDK_BUTTON_RELEASE:
-        return left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : 0;
-    default:
-        return 0;
-    }
+// The double-click time and distance of the user's settings.
+std::pair<guint32, int> DoubleClickLimits() {
+    gint time = 400;
+    gint distance = 5;
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance, nullptr);
+    return {guint32(time), distance};
 }
 
 } // namespace
@@ -78,9 +73,36 @@ bool TrayIcons::Remove(HWND window, UINT id) {
 
 G_GNUC_END_IGNORE_DEPRECATIONS
 
+// The messages the system's notification area sends: clicks pair up as they do there, a press that follows a
+// single press closely is the double-click and the one after it starts a new pair (GTK would call a third
+// press a triple-click and a fourth a single one).
+UINT TrayIcons::Icon::MessageFor(const GdkEventButton& event) {
+    const bool left = event.button == GDK_BUTTON_PRIMARY;
+    const bool right = event.button == GDK_BUTTON_SECONDARY;
+    if (event.type == GDK_BUTTON_RELEASE)
+        return left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : 0;
+    if (event.type != GDK_BUTTON_PRESS)
+        return 0;
+    if (!left) {
+        singlePress.reset();
+        return right ? WM_RBUTTONDOWN : 0;
+    }
+    const auto [time, distance] = DoubleClickLimits();
+    const bool paired = singlePress && event.time - singlePress->time <= time &&
+                        std::abs(event.x_root - singlePress->x) <= distance &&
+                        std::abs(event.y_root - singlePress->y) <= distance;
+    if (paired) {
+        singlePress.reset();
+        return WM_LBUTTONDBLCLK;
+    }
+    singlePress = Press{event.time, event.x_root, event.y_root};
+    return WM_LBUTTONDOWN;
+}
+
 gboolean TrayIcons::OnButton(GObject*, GdkEventButton* event, gpointer data) {
-    const auto* icon = static_cast<const Icon*>(data);
-    if (const UINT message = MouseMessageFor(*event))
+    auto* icon = static_cast<Icon*>(data);
+    // The icon may be gone once its window has handled the message.
+    if (const UINT message = icon->MessageFor(*event))
         TrayIconEvent(icon->window, icon->id, message);
     return TRUE;
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace platform::x11 {
@@ -26,6 +27,13 @@ private:
         HWND window = nullptr;
         UINT id = 0;
         GObjectPtr<GObject> statusIcon;
+        struct Press {
+            guint32 time;
+            double x;
+            double y;
+        };
+        std::optional<Press> singlePress; // a left press still waiting for its pair
+        UINT MessageFor(const GdkEventButton& event);
     };
     static gboolean OnButton(GObject*, GdkEventButton* event, gpointer icon);
 
