@@ -31,10 +31,11 @@ protected:
         WaitUntil([&] { return (menu = PopupMenu()).has_value(); }, 5s, "the tray menu");
         return menu;
     }
-    // The menu has the keyboard: the first item, chosen.
-    void ChooseOnlyItem() {
-        input->KeyTap(XK_Down);
-        input->KeyTap(XK_Return);
+    // The one item fills the menu; the tray lies at the bottom, so it is there only when the menu opened above
+    // the pointer, whole.
+    void ChooseOnlyItem(const Rect& menu) {
+        input->MoveMouse(menu.Center());
+        input->Click(menu.Center());
     }
     ::testing::AssertionResult WaitForQuestion() {
         return WaitUntil([&] { return ConfirmWindow(Launcher().Pid()).has_value(); }, 5s, "the question");
@@ -62,7 +63,7 @@ TEST_F(JourneyTest, TheTrayIconTogglesTheGameAndItsMenuLeavesWithStatus16OnlyWhe
     std::optional<Rect> menu = OpenTrayMenu();
     ASSERT_TRUE(menu);
     recorder->Take("tray menu");
-    ChooseOnlyItem();
+    ChooseOnlyItem(*menu);
     ASSERT_TRUE(WaitForQuestion());
     recorder->Take("exit question");
     input->Click(ConfirmCancel(Question()));
@@ -73,7 +74,7 @@ TEST_F(JourneyTest, TheTrayIconTogglesTheGameAndItsMenuLeavesWithStatus16OnlyWhe
 
     menu = OpenTrayMenu();
     ASSERT_TRUE(menu);
-    ChooseOnlyItem();
+    ChooseOnlyItem(*menu);
     ASSERT_TRUE(WaitForQuestion());
     input->Click(ConfirmOk(Question()));
     std::optional<int> status = Launcher().WaitForExit(10s);

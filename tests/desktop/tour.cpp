@@ -60,9 +60,15 @@ private:
         Expect(WaitUntil([&] { return !Viewable(desktop.X(), game); }, 5s, "hidden"), "boss key");
         Shot("boss-key-hidden");
         desktop.input->KeyTap(XK_F10);
-        Expect(WaitUntil([&] { return Viewable(desktop.X(), game); }, 5s, "shown"), "boss key again");
+        Expect(WaitUntil([&] { return Viewable(desktop.X(), game) && ActiveWindow(desktop.X()) == game; }, 5s,
+                         "shown"),
+               "boss key again");
 
-        Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, closeButton));
+        const Point close = LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, closeButton);
+        std::optional<Image> unhovered = GrabScreen(desktop.X());
+        desktop.input->MoveMouse(close);
+        WaitUntil([&] { return Changed(unhovered, close); }, 2s, "the close button's hover slice");
+        Click(close);
         if (Expect(WaitUntil([&] { return desktop.ConfirmWindow(pid).has_value(); }, 5s, "exit question"),
                    "exit question")) {
             Shot("exit-question");
@@ -70,16 +76,24 @@ private:
             WaitUntil([&] { return !desktop.ConfirmWindow(pid); }, 5s, "question answered");
         }
 
+        std::optional<Image> before = GrabScreen(desktop.X());
         Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, cleanCacheButton));
-        if (WaitUntil([&] { return desktop.CleanerVeil(pid).has_value(); }, 5s, "cleaner"))
+        if (WaitUntil([&] { return desktop.CleanerVeil(pid).has_value(); }, 5s, "cleaner")) {
+            // The veil darkens the screen once it is drawn.
+            WaitUntil([&] { return Changed(before, {area.width / 2, area.height / 3}); }, 2s, "the veil drawn");
             Shot("cache-cleaner");
+        }
         WaitUntil([&] { return !desktop.CleanerVeil(pid); }, 20s, "cleaner done");
 
         std::vector<Window> icons = TrayIcons(desktop.X());
         if (Expect(!icons.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure(), "tray icon")) {
             std::optional<Rect> icon = RootGeometry(desktop.X(), icons.front());
+            std::optional<Image> beforeMenu = GrabScreen(desktop.X());
             Click(icon->Center(), Button3);
-            WaitUntil([&] { return desktop.PopupMenu().has_value(); }, 5s, "the tray menu");
+            std::optional<Rect> menu;
+            WaitUntil([&] { return (menu = desktop.PopupMenu()).has_value(); }, 5s, "the tray menu");
+            if (menu)
+                WaitUntil([&] { return Changed(beforeMenu, menu->Center()); }, 2s, "the menu drawn");
             Shot("tray-menu");
             desktop.input->KeyTap(XK_Escape);
         }
@@ -111,6 +125,11 @@ private:
     bool Loaded(const std::string& page) const {
         return desktop.site->Get("/probe/load").body.find(page) != std::string::npos ||
                desktop.RequestsFor(page) > 0;
+    }
+    // Whether the screen at a point differs from an earlier grab.
+    bool Changed(const std::optional<Image>& before, Point at) const {
+        std::optional<Image> now = GrabScreen(desktop.X());
+        return before && now && !Near(before->PixelAtRoot(at), now->PixelAtRoot(at), 8);
     }
     int Width(Window window) const {
         std::optional<Rect> rect = RootGeometry(desktop.X(), window);

@@ -1,5 +1,7 @@
 #include "platform/x11/popup_menu.h"
 
+#include <algorithm>
+
 #include "platform/message_loop.h"
 #include "platform/x11/glib_handles.h"
 #include "platform/x11/utf8.h"
@@ -22,11 +24,18 @@ void OnDeactivate(GtkMenuShell*, gpointer data) {
     static_cast<MenuRun*>(data)->open = false;
 }
 
-void PlaceAtPoint(GtkMenu*, gint* x, gint* y, gboolean* pushIn, gpointer data) {
+// At the point, opening upwards or leftwards where it would not fit, as the system's menus do: a tray at the
+// bottom of the screen gets its menu above the pointer, whole.
+void PlaceAtPoint(GtkMenu* menu, gint* x, gint* y, gboolean* pushIn, gpointer data) {
     const auto* at = static_cast<const POINT*>(data);
-    *x = at->x;
-    *y = at->y;
-    *pushIn = TRUE;
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(menu), nullptr, &size);
+    GdkRectangle area{at->x, at->y, 1, 1};
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_display_get_default(), at->x, at->y))
+        gdk_monitor_get_workarea(monitor, &area);
+    *x = at->x + size.width <= area.x + area.width ? at->x : std::max(area.x, at->x - size.width);
+    *y = at->y + size.height <= area.y + area.height ? at->y : std::max(area.y, at->y - size.height);
+    *pushIn = FALSE;
 }
 
 } // namespace
