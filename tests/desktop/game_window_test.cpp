@@ -16,7 +16,12 @@ protected:
     }
     Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
     ::testing::AssertionResult WaitForGeometry(Window window, const Rect& expected, const char* what) {
-        return WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
+        ::testing::AssertionResult result = WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
+        if (!result) {
+            const Rect now = Geometry(window);
+            result << " (at " << now.x << "," << now.y << " " << now.width << "x" << now.height << ")";
+        }
+        return result;
     }
     // At the screen's origin with the work area's size.
     Rect Maximised() const {

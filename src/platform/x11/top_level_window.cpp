@@ -267,6 +267,11 @@ gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, g
     self->requestedIconic = iconic;
     HWND handle = self->handle;
     Windows().UserMinimized(handle, iconic);
+    // A restored window goes where the model has it now, whatever the window manager remembered.
+    if (const WindowRecord* record = Windows().Find(handle); record && !iconic) {
+        self->appliedRect.reset();
+        self->ApplyGeometry(record->rect);
+    }
     return FALSE;
 }
 
