@@ -143,10 +143,12 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
         << SizeLine("the floor (for scale)", BENCH_FLOOR) << "\n\n";
 
     out << "## The machine\n\n"
-        << "- " << machine.cpu << ", " << machine.cores << " cores, " << machine.memory << " memory, no GPU\n"
+        << "- " << machine.cpu << ", " << machine.cores << " cores, " << machine.memory << " memory"
+        << (std::filesystem::exists("/dev/dri") ? "" : ", no GPU") << "\n"
         << "- " << machine.system << ", " << machine.kernel << "\n"
-        << "- WebKitGTK " << BENCH_WEBKIT_VERSION << " (webkit2gtk-4.1); " << CommandLine("/usr/bin/surf -v")
-        << "; " << CommandLine("/usr/bin/chromium --version") << "\n"
+        << "- WebKitGTK " << BENCH_WEBKIT_VERSION << " (webkit2gtk-4.1); "
+        << CommandLine("/usr/bin/surf -v", "surf") << "; "
+        << CommandLine("/usr/bin/chromium --version", "Chromium") << "\n"
         << "- Xvfb 1280 x 800 x 24 with openbox, xcompmgr and trayer, as the desktop tests use\n\n";
 
     out << "## How each figure is measured\n\n"
@@ -202,12 +204,13 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
         << "    make bench                 # BENCH_RUNS=3 by default\n"
         << "    make bench BENCH_RUNS=5\n\n"
         << "It builds what is missing, installs surf and chromium from Debian "
-           "(`scripts/install-bench-deps.sh`), "
-           "runs on its own Xvfb desktop with the demo site on port 8443 (it waits while a desktop test "
-           "holds "
-           "the port), prints the tables and rewrites this page and its chart. A program that is not there "
-           "is "
-           "skipped and named above. Run it on a quiet machine: other builds change every figure.\n";
+           "(`scripts/install-bench-deps.sh`), runs on its own Xvfb desktop in a network of its own (as "
+           "root), "
+           "so desktop tests running meanwhile cannot share the demo site's port 8443, prints the tables and "
+           "rewrites this page and its chart. A program that is not there is skipped and named above. Each "
+           "run of every figure takes about 6 minutes on this machine. Run it on a quiet machine: other "
+           "builds "
+           "change every figure.\n";
 }
 
 } // namespace

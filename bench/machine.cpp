@@ -61,20 +61,22 @@ std::string LoadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-std::string CommandLine(const std::string& command) {
+std::string CommandLine(const std::string& command, const std::string& holding) {
     struct Closer {
         void operator()(std::FILE* pipe) const { pclose(pipe); }
     };
     std::unique_ptr<std::FILE, Closer> pipe(popen((command + " 2>&1").c_str(), "r"));
     if (!pipe)
         return "";
+    // Wrapper scripts may complain before the program speaks.
     char line[512] = {};
-    if (!std::fgets(line, sizeof line, pipe.get()))
-        return "";
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
+    while (std::fgets(line, sizeof line, pipe.get())) {
+        std::string text = line;
+        if (text.find(holding) == std::string::npos)
+            continue;
+        return text.substr(0, text.find_first_of(",\r\n"));
+    }
+    return "";
 }
 
 std::optional<long long> StrippedSize(const std::filesystem::path& file) {

@@ -17,8 +17,8 @@ struct Machine {
 Machine DescribeMachine();
 // "1-minute 5-minute 15-minute" load averages.
 std::string LoadAverage();
-// First line of a command's output, or empty.
-std::string CommandLine(const std::string& command);
+// The first line of a command's output that holds `holding`, up to a comma; empty if none does.
+std::string CommandLine(const std::string& command, const std::string& holding);
 // Size in bytes of a stripped copy of the file.
 std::optional<long long> StrippedSize(const std::filesystem::path& file);
 
