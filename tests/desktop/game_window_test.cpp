@@ -48,7 +48,7 @@ TEST_F(GameWindowTest, SigningInOpensTheGameMaximisedSignedInActiveAndOnTheTaskb
 
     // The login page's catch went to the game window, signed in: its request carried the session cookie.
     std::vector<std::string> games = RequestRecords("/game/");
-    ASSERT_FALSE(games.empty());
+    ASSERT_EQ(games.size(), 1u) << "the panel's own navigation to the game was cancelled before it was sent";
     EXPECT_NE(games.back().find("\"session\":\"valid\""), std::string::npos) << games.back();
     EXPECT_NE(games.back().find("client=1"), std::string::npos);
 

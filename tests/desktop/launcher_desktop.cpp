@@ -117,7 +117,7 @@ std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
         "the login window, its panel and the login page's request");
 }
 
-::testing::AssertionResult LauncherDesktop::SignIn(pid_t pid, const std::string& account) {
+::testing::AssertionResult LauncherDesktop::SignIn(pid_t pid, const std::string& account, bool waitForGame) {
     std::optional<Window> login = LoginWindow(pid);
     if (!login)
         return ::testing::AssertionFailure() << "no login window to sign in on";
@@ -133,6 +133,8 @@ std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
         return ::testing::AssertionFailure() << "the login panel did not take the keyboard focus";
     input->TypeText(account);
     input->KeyTap(XK_Return);
+    if (!waitForGame)
+        return ::testing::AssertionSuccess();
     return WaitUntil(
         [&] {
             std::optional<Window> game = GameWindow(pid);

@@ -63,7 +63,7 @@ public:
     // Waits until the login screen is up and the login page has been served.
     ::testing::AssertionResult WaitForLoginScreen(pid_t pid);
     // Signs in on the demo login page (account field, Enter) and waits for the game window with its page.
-    ::testing::AssertionResult SignIn(pid_t pid, const std::string& account);
+    ::testing::AssertionResult SignIn(pid_t pid, const std::string& account, bool waitForGame = true);
     // The centre of a title-bar button of a game window whose title bar is `width` wide.
     static Point TitleButtonCentre(const Rect& game, int width, TitleButton button);
     // Confirmation dialog buttons.

@@ -1,0 +1,96 @@
+// The login panel's buttons, the game's hot-key failure message and the confirmation dialog's keys, on a real
+// desktop.
+#include "launcher_fixture.h"
+
+namespace desktop {
+namespace {
+
+class DialogsTest : public LauncherTest {
+protected:
+    Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
+    std::optional<Window> WindowNamed(const std::string& name) {
+        for (Window window : ViewableWindows(Launcher().Pid()))
+            if (WindowName(X(), window) == name)
+                return window;
+        return std::nullopt;
+    }
+    ::testing::AssertionResult AskToLeave(Window game) {
+        input->Click(TitleButtonCentre(Geometry(game), WorkArea(X())->width, closeButton));
+        return WaitUntil([&] { return ConfirmWindow(Launcher().Pid()).has_value(); }, 5s, "the exit question");
+    }
+};
+
+TEST_F(DialogsTest, ThePanelsButtonsLightUpUnderThePointerAndMinimiseTakesBothWindowsAlong) {
+    const pid_t pid = Launcher().Pid();
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    Window login = *LoginWindow(pid);
+    const Rect before = Geometry(login);
+    // The minimise button at (859, 90), 24 x 24: its hover slice differs from its normal one.
+    const Point minimise{before.x + 859 + 12, before.y + 90 + 12};
+    input->MoveMouse(before.x + 600, before.y + 30);
+    std::optional<Image> normal;
+    ASSERT_TRUE(WaitUntil([&] { return (normal = recorder->Take("normal")).has_value(); }, 5s, "a screenshot"));
+    input->MoveMouse(minimise);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::optional<Image> hovered = recorder->Take("hovered");
+            return hovered && !Near(hovered->PixelAtRoot(minimise), normal->PixelAtRoot(minimise), 10);
+        },
+        5s, "the hover slice"));
+
+    input->Click(minimise);
+    ASSERT_TRUE(WaitUntil([&] { return WmState(X(), login) == IconicState && !LoginPanel(pid); }, 5s,
+                          "both windows minimised"));
+    RequestActivate(login);
+    ASSERT_TRUE(WaitUntil([&] { return LoginWindow(pid) && LoginPanel(pid); }, 5s, "both windows back"));
+    EXPECT_EQ(Geometry(*LoginWindow(pid)), before);
+    EXPECT_EQ(Geometry(*LoginPanel(pid)), before);
+}
+
+TEST_F(DialogsTest, AnF10HeldByAnotherClientIsReportedInAMessageBoxAndTheGameGoesOn) {
+    // Another client holds F10 (with every lock state) before the game window opens.
+    const KeyCode f10 = XKeysymToKeycode(X(), XK_F10);
+    for (unsigned locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+        XGrabKey(X(), f10, locks, Root(X()), True, GrabModeAsync, GrabModeAsync);
+    XSync(X(), False);
+
+    const pid_t pid = Launcher().Pid();
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    // The game window opens behind the message box its start-up raises.
+    ASSERT_TRUE(SignIn(pid, "traveller", false));
+    std::optional<Window> box;
+    ASSERT_TRUE(WaitUntil([&] { return (box = WindowNamed("yunzhan")).has_value(); }, 10s,
+                          "a message box captioned with the program's name"));
+    recorder->Take("hot key message");
+    EXPECT_EQ(WindowName(X(), *box), "yunzhan");
+    XSetInputFocus(X(), *box, RevertToParent, CurrentTime);
+    input->KeyTap(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !WindowNamed("yunzhan"); }, 5s, "the message box answered"));
+    EXPECT_TRUE(Launcher().IsRunning());
+    EXPECT_TRUE(WaitUntil([&] { return GameWindow(pid).has_value(); }, 10s, "the game window"));
+    XUngrabKey(X(), f10, AnyModifier, Root(X()));
+    XSync(X(), False);
+}
+
+TEST_F(DialogsTest, TheExitQuestionTakesEscapeAsNoAndEnterAsYes) {
+    const pid_t pid = Launcher().Pid();
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    ASSERT_TRUE(SignIn(pid, "traveller"));
+    Window game = *GameWindow(pid);
+
+    ASSERT_TRUE(AskToLeave(game));
+    recorder->Take("exit question");
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == ConfirmWindow(pid); }, 5s, "the question active"));
+    input->KeyTap(XK_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return !ConfirmWindow(pid); }, 5s, "the question gone"));
+    EXPECT_TRUE(Launcher().IsRunning());
+    EXPECT_TRUE(Viewable(X(), game));
+
+    ASSERT_TRUE(AskToLeave(game));
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == ConfirmWindow(pid); }, 5s, "the question active"));
+    input->KeyTap(XK_Return);
+    EXPECT_EQ(Launcher().WaitForExit(10s), 16);
+}
+
+} // namespace
+} // namespace desktop
