@@ -1,6 +1,7 @@
 #include "game/confirm_dlg.h"
 
 #include "platform/win_api.h"
+#include "skin/window_painting.h"
 
 namespace {
 
@@ -80,14 +81,9 @@ void CConfirmDlg::OnPaint() {
     }
     SetWindowPos(this, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     CPaintDC dc(this);
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    memory.SelectObject(&background);
-    BITMAP info;
-    background.GetBitmap(&info);
     RECT client;
     GetClientRect(&client);
-    dc.StretchBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    StretchBitmap(dc, background, client.Width(), client.Height());
     Default();
 }
 

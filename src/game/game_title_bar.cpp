@@ -4,6 +4,7 @@
 
 #include "platform/module.h"
 #include "platform/win_api.h"
+#include "skin/window_painting.h"
 
 using namespace game;
 
@@ -82,29 +83,15 @@ void CGameDialog::OnPaint() {
     PaintTitleStrip();
 }
 
-void CGameDialog::PaintIcon() {
-    CPaintDC dc(this);
-    SendMessage(WM_ICONERASEBKGND, WPARAM(dc.GetSafeHdc()), 0);
-    RECT client;
-    GetClientRect(&client);
-    const int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
-    const int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
-    dc.DrawIcon(x, y, appIcon);
-}
+void CGameDialog::PaintIcon() { PaintMinimizedIcon(*this, appIcon); }
 
 void CGameDialog::PaintTitleStrip() {
     CPaintDC dc(this);
     // Without its bitmap (missing, or released by OnClose) the strip keeps the dialog's background.
     if (titleBarBitmap.GetSafeHandle()) {
-        CDC memory;
-        memory.CreateCompatibleDC(&dc);
-        memory.SelectObject(&titleBarBitmap);
-        BITMAP info;
-        titleBarBitmap.GetBitmap(&info);
         RECT client;
         GetClientRect(&client);
-        dc.StretchBlt(0, 0, client.Width(), titleBarHeight, &memory, 0, 0, info.bmWidth, titleBarHeight,
-                      SRCCOPY);
+        StretchBitmap(dc, titleBarBitmap, client.Width(), titleBarHeight, titleBarHeight);
     }
     Default();
 }

@@ -3,6 +3,7 @@
 #include "framework/gdi_objects.h"
 #include "login/login_active_dlg.h"
 #include "platform/shell.h"
+#include "skin/window_painting.h"
 
 namespace {
 
@@ -65,13 +66,7 @@ void CLoginDlg::CreateWebPanel() {
 void CLoginDlg::OnPaint() {
     if (!IsIconic())
         return; // the window's look comes entirely from its layered picture
-    CPaintDC dc(this);
-    SendMessage(WM_ICONERASEBKGND, WPARAM(dc.GetSafeHdc()), 0);
-    RECT client;
-    GetClientRect(&client);
-    const int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
-    const int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
-    dc.DrawIcon(x, y, icon);
+    PaintMinimizedIcon(*this, icon);
 }
 
 HCURSOR CLoginDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(icon); }
