@@ -274,8 +274,9 @@ TEST_F(FilesTest, AFileInUseAndItsCompanionsAreNotDeletedButItsNamesakesAre) {
         SetLastError(0);
         EXPECT_EQ(DeleteFileW(Wide(Path(c.name)).c_str()) != FALSE, c.deleted) << c.name;
         EXPECT_EQ(Exists(Path(c.name)), !c.deleted) << c.name;
-        if (!c.deleted)
+        if (!c.deleted) {
             EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << c.name;
+        }
     }
 }
 

@@ -22,7 +22,9 @@ std::atomic<long> allocations{0};
 
 } // namespace
 
-// Every allocation of the program goes through here, so a test can count those made by one call.
+// Every allocation of the program goes through here, so a test can count those made by one call. The
+// replacements pair malloc with free, which the compiler cannot see through the inlined defaults.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (countingAllocations)
         ++allocations;

@@ -142,8 +142,9 @@ TEST_F(WindowModelTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheLoop) {
     ASSERT_TRUE(PumpUntil([&] { return recorder.Count(WM_USER + 1) == 100; }));
     int expected = 0;
     for (const MSG& entry : recorder.log) {
-        if (entry.message == WM_USER + 1)
+        if (entry.message == WM_USER + 1) {
             EXPECT_EQ(entry.wParam, WPARAM(expected++));
+        }
     }
 }
 
