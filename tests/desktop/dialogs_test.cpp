@@ -92,5 +92,43 @@ TEST_F(DialogsTest, TheExitQuestionTakesEscapeAsNoAndEnterAsYes) {
     EXPECT_EQ(Launcher().WaitForExit(10s), 16);
 }
 
+TEST_F(DialogsTest, EnterAndEscapeInTheGamePageReachThePageAndCloseNothing) {
+    // Sign-in sends the player to a page that reports its Enter and Escape keys.
+    ASSERT_EQ(site->Post("/bench/game-address", "address=/test/enter-escape.html%3Fclient%3D1",
+                         "application/x-www-form-urlencoded")
+                  .status,
+              200);
+    const pid_t pid = Launcher().Pid();
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    ASSERT_TRUE(SignIn(pid, "traveller", false));
+    ASSERT_TRUE(WaitUntil([&] { return GameWindow(pid) && RequestsFor("/test/enter-escape.html") > 0; }, 20s,
+                          "the key page in the game window"));
+    Window game = *GameWindow(pid);
+    // The page's script has run once it has read the launcher's external object.
+    std::string external;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (external = site->Get("/probe/external").body).find("enter-escape") != std::string::npos; },
+        10s, "the key page's script"));
+    EXPECT_NE(external.find("\"value\":\"Wibble\""), std::string::npos) << external;
+    const Rect rect = Geometry(game);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));
+    input->MoveMouse(rect.x + rect.width / 2, rect.y + 300);
+    input->Click({rect.x + rect.width / 2, rect.y + 300});
+    auto reported = [&](const char* key) {
+        return site->Get("/probe/keys").body.find(std::string("\"key\":\"") + key + "\"") != std::string::npos;
+    };
+    // Each key is pressed once the page has the focus, which the click gives it.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            input->KeyTap(XK_Escape);
+            return WaitUntil([&] { return reported("Escape"); }, 300ms, "");
+        },
+        5s, "Escape reported by the page"));
+    input->KeyTap(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return reported("Enter"); }, 5s, "Enter reported by the page"));
+    EXPECT_TRUE(Viewable(X(), game));
+    EXPECT_TRUE(Launcher().IsRunning());
+}
+
 } // namespace
 } // namespace desktop
