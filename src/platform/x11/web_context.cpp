@@ -27,8 +27,9 @@ namespace {
 std::string ExtensionsFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Never a folder relative to wherever the program was started: that would load whatever lies there.
     if (error)
-        return "webext";
+        return {};
     return (program.parent_path() / "webext").string();
 }
 
@@ -190,7 +191,8 @@ void WebContext::Create() {
     }
     context = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
-    webkit_web_context_set_web_extensions_directory(context.get(), ExtensionsFolder().c_str());
+    if (const std::string extensions = ExtensionsFolder(); !extensions.empty())
+        webkit_web_context_set_web_extensions_directory(context.get(), extensions.c_str());
     TrustLoginCertificate(context.get());
     cancellable = AdoptGObject(g_cancellable_new());
 }
