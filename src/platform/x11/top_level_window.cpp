@@ -51,6 +51,7 @@ TopLevelWindow::TopLevelWindow(HWND topLevel)
     g_signal_connect(window.get(), "draw", G_CALLBACK(&TopLevelWindow::OnDraw), this);
     g_signal_connect(window.get(), "configure-event", G_CALLBACK(&TopLevelWindow::OnConfigure), this);
     g_signal_connect(window.get(), "window-state-event", G_CALLBACK(&TopLevelWindow::OnWindowState), this);
+    g_signal_connect(window.get(), "map-event", G_CALLBACK(&TopLevelWindow::OnMap), this);
     g_signal_connect(window.get(), "delete-event", G_CALLBACK(&TopLevelWindow::OnDelete), this);
     g_signal_connect_after(window.get(), "focus-in-event", G_CALLBACK(&TopLevelWindow::OnFocusIn), this);
     g_signal_connect(window.get(), "motion-notify-event", G_CALLBACK(&TopLevelWindow::OnMotion), this);
@@ -267,8 +268,22 @@ gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, g
     self->requestedIconic = iconic;
     HWND handle = self->handle;
     Windows().UserMinimized(handle, iconic);
-    // A restored window goes where the model has it now, whatever the window manager remembered.
+    // A restored window goes where the model has it now, whatever the window manager remembered: now, and
+    // again once the window manager has mapped it, as it places a restored window itself.
     if (const WindowRecord* record = Windows().Find(handle); record && !iconic) {
+        self->appliedRect.reset();
+        self->ApplyGeometry(record->rect);
+        self->placeWhenMapped = true;
+    }
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnMap(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    if (!self->placeWhenMapped)
+        return FALSE;
+    self->placeWhenMapped = false;
+    if (const WindowRecord* record = Windows().Find(self->handle)) {
         self->appliedRect.reset();
         self->ApplyGeometry(record->rect);
     }

@@ -40,6 +40,7 @@ private:
     static gboolean OnDraw(GtkWidget*, cairo_t* context, gpointer self);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean OnMap(GtkWidget*, GdkEvent* event, gpointer self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self);
     static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
@@ -74,6 +75,7 @@ private:
     HICON smallIcon = nullptr;
     GObjectPtr<GdkCursor> cursor;
     guint pressedButton = 1;
+    bool placeWhenMapped = false; // restored by the window manager: placed again once mapped
     guint32 pressTime = GDK_CURRENT_TIME;
 };
 
