@@ -3,6 +3,8 @@
 
 #include "browser/external_messages.h"
 
+#include "harness.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -57,6 +59,25 @@ constexpr char pageWithFrame[] = R"(<!doctype html><html><body>
   parent.frameDone = true;
 </script>"></iframe>
 </body></html>)";
+
+// Without a display of the caller's, the tests bring their own virtual one.
+class OwnDisplay : public testing::Environment {
+public:
+    void SetUp() override {
+        if (std::getenv("DISPLAY"))
+            return;
+        std::string error;
+        session = desktop::XSession::Start({.windowManager = false, .compositor = false, .tray = false}, error);
+        if (session)
+            setenv("DISPLAY", session->Display().c_str(), 1);
+    }
+    void TearDown() override { session.reset(); }
+
+private:
+    std::optional<desktop::XSession> session;
+};
+
+const testing::Environment* const ownDisplay = testing::AddGlobalTestEnvironment(new OwnDisplay);
 
 class WebExtension : public testing::Test {
 protected:
