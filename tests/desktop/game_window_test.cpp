@@ -86,7 +86,7 @@ TEST_F(GameWindowTest, TheTitleBarButtonsAndHotKeysWalkTheModes) {
     ASSERT_NE(game, 0u);
     const int width = Maximised().width;
     auto click = [&](TitleButton button, int barWidth) {
-        input->Click(TitleButtonCentre(Geometry(game), barWidth, button));
+        ClickButton(TitleButtonCentre(Geometry(game), barWidth, button));
     };
 
     click(restoreButton, width);

@@ -187,6 +187,18 @@ Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButto
     return result;
 }
 
+void LauncherDesktop::ClickButton(Point at) {
+    std::optional<Image> before = GrabScreen(X());
+    input->MoveMouse(at);
+    WaitUntil(
+        [&] {
+            std::optional<Image> now = GrabScreen(X());
+            return before && now && !Near(before->PixelAtRoot(at), now->PixelAtRoot(at), 8);
+        },
+        2s, "the button's hover slice");
+    input->Click(at);
+}
+
 void LauncherDesktop::RequestClose(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -66,6 +66,8 @@ public:
     ::testing::AssertionResult SignIn(pid_t pid, const std::string& account, bool waitForGame = true);
     // The centre of a title-bar button of a game window whose title bar is `width` wide.
     static Point TitleButtonCentre(const Rect& game, int width, TitleButton button);
+    // Points at an image button, waits for its hover slice, then clicks it, as a player's hand does.
+    void ClickButton(Point at);
     // Confirmation dialog buttons.
     static Point ConfirmOk(const Rect& dialog) { return {dialog.x + 60, dialog.y + 85}; }
     static Point ConfirmCancel(const Rect& dialog) { return {dialog.x + 160, dialog.y + 85}; }
