@@ -18,8 +18,11 @@ protected:
         std::vector<Window> icons = TrayIcons(X());
         if (icons.empty())
             return std::nullopt;
+        // Embedded and sized by the tray, ready for clicks.
         std::optional<Rect> rect = RootGeometry(X(), icons.front());
-        return rect ? std::optional<Point>(rect->Center()) : std::nullopt;
+        if (!rect || rect->width < 8 || rect->height < 8 || !Viewable(X(), icons.front()))
+            return std::nullopt;
+        return rect->Center();
     }
     // Right-clicks the tray icon and waits for its menu.
     std::optional<Rect> OpenTrayMenu() {
