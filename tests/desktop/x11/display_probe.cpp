@@ -243,6 +243,12 @@ std::vector<std::uint8_t> RedPng() {
     return bytes;
 }
 
+void ReportWebData(const std::vector<WebDataRecord>& records) {
+    for (const WebDataRecord& record : records)
+        Report("data " + record.origin + " cookies " + (record.cookies ? "1" : "0") + " other " +
+               (record.otherData ? "1" : "0"));
+}
+
 bool Setup(const std::string& scene, const std::vector<std::string>& arguments) {
     if (scene == "layers") {
         ProbeWindow& below = NewProcedure("below");
@@ -378,9 +384,7 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
     if (scene == "webdata" && arguments.size() == 1 && arguments[0] == "remove-cookies") {
         Windows().CurrentDisplay().RemoveWebData("localhost", true, [] {
             Windows().CurrentDisplay().FetchWebData([](std::vector<WebDataRecord> records) {
-                for (const WebDataRecord& record : records)
-                    Report("data " + record.origin + " cookies " + (record.cookies ? "1" : "0") + " other " +
-                           (record.otherData ? "1" : "0"));
+                ReportWebData(records);
                 Report("removed");
             });
         });
@@ -388,9 +392,7 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
     }
     if (scene == "webdata") {
         Windows().CurrentDisplay().FetchWebData([](std::vector<WebDataRecord> records) {
-            for (const WebDataRecord& record : records)
-                Report("data " + record.origin + " cookies " + (record.cookies ? "1" : "0") + " other " +
-                       (record.otherData ? "1" : "0"));
+            ReportWebData(records);
             Report("data done");
         });
         return true;

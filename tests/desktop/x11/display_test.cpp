@@ -63,6 +63,9 @@ protected:
         ASSERT_TRUE(input->Available());
     }
 
+    // The test's probe ends with the test, before the fixture's desktop and site.
+    void TearDown() override { probe.reset(); }
+
     ::Display* X() const { return session->Connection(); }
 
     std::optional<Process> StartProbe(const std::string& name, std::vector<std::string> arguments) {
@@ -81,19 +84,36 @@ protected:
         return process;
     }
 
+    // Starts the probe on a scene as the test's `probe` and waits until the scene's window `name` is on
+    // screen.
+    std::optional<Window> StartWithWindow(const std::string& scene, const std::string& name) {
+        probe = StartProbe(scene, {scene});
+        return probe ? WaitForWindow(name) : std::nullopt;
+    }
+
+    // Starts the probe as the test's `probe`, its log under `name`, and waits until it has printed `line`.
+    ::testing::AssertionResult StartProbeUntil(const std::string& name, std::vector<std::string> arguments,
+                                               const std::string& line,
+                                               std::chrono::milliseconds timeout = waitLimit) {
+        probe = StartProbe(name, std::move(arguments));
+        if (!probe)
+            return ::testing::AssertionFailure() << "no probe " << name;
+        return WaitForLine(*probe, line, timeout);
+    }
+
     // Waits until the probe has printed `line` `count` times.
-    ::testing::AssertionResult WaitForLine(Process& probe, const std::string& line,
+    ::testing::AssertionResult WaitForLine(Process& process, const std::string& line,
                                            std::chrono::milliseconds timeout = waitLimit, int count = 1) {
         ::testing::AssertionResult result =
-            WaitUntil([&] { return Count(probe, line) >= count; }, timeout, line);
+            WaitUntil([&] { return Count(process, line) >= count; }, timeout, line);
         if (!result)
-            result << "\nprobe said:\n" << probe.Stdout() << "\nstderr:\n" << probe.Stderr();
+            result << "\nprobe said:\n" << process.Stdout() << "\nstderr:\n" << process.Stderr();
         return result;
     }
 
-    static int Count(Process& probe, const std::string& line) {
+    static int Count(Process& process, const std::string& line) {
         int count = 0;
-        for (const std::string& said : Lines(probe.Stdout()))
+        for (const std::string& said : Lines(process.Stdout()))
             count += said == line;
         return count;
     }
@@ -168,12 +188,11 @@ protected:
     std::optional<XSession> session;
     std::optional<ScreenshotRecorder> recorder;
     std::optional<Input> input;
+    std::optional<Process> probe;
 };
 
 TEST_F(X11DisplayTest, PerPixelAlphaWindowBlendsWithTheDesktopAndClicksPassOnlyWhereItIsTransparent) {
-    std::optional<Process> probe = StartProbe("layers", {"layers"});
-    ASSERT_TRUE(probe);
-    std::optional<Window> layered = WaitForWindow("layered");
+    std::optional<Window> layered = StartWithWindow("layers", "layered");
     ASSERT_TRUE(layered);
     EXPECT_EQ(RootGeometry(X(), *layered), (Rect{100, 100, 400, 200}));
 
@@ -199,9 +218,7 @@ TEST_F(X11DisplayTest, PerPixelAlphaWindowBlendsWithTheDesktopAndClicksPassOnlyW
 }
 
 TEST_F(X11DisplayTest, ColourKeyedWindowIsSeeThroughAndClickThroughWhereItHasTheKeyColour) {
-    std::optional<Process> probe = StartProbe("layers", {"layers"});
-    ASSERT_TRUE(probe);
-    std::optional<Window> keyed = WaitForWindow("keyed");
+    std::optional<Window> keyed = StartWithWindow("layers", "keyed");
     ASSERT_TRUE(keyed);
     EXPECT_EQ(RootGeometry(X(), *keyed), (Rect{600, 100, 400, 200}));
     EXPECT_TRUE(WaitForColour({650, 200}, {0, 0, 255}));
@@ -215,7 +232,7 @@ TEST_F(X11DisplayTest, ColourKeyedWindowIsSeeThroughAndClickThroughWhereItHasThe
 }
 
 TEST_F(X11DisplayTest, ToolAndOwnedWindowsStayOffTheTaskbarWhileAnOwnedAppWindowHasItsOwnEntry) {
-    std::optional<Process> probe = StartProbe("taskbar", {"taskbar"});
+    probe = StartProbe("taskbar", {"taskbar"});
     ASSERT_TRUE(probe);
     struct Case {
         const char* name;
@@ -243,9 +260,7 @@ TEST_F(X11DisplayTest, ToolAndOwnedWindowsStayOffTheTaskbarWhileAnOwnedAppWindow
 }
 
 TEST_F(X11DisplayTest, WindowManagerMoveFromACaptionDragIsReportedToTheModel) {
-    std::optional<Process> probe = StartProbe("mover", {"mover"});
-    ASSERT_TRUE(probe);
-    std::optional<Window> mover = WaitForWindow("mover");
+    std::optional<Window> mover = StartWithWindow("mover", "mover");
     ASSERT_TRUE(mover);
     EXPECT_EQ(RootGeometry(X(), *mover), (Rect{200, 200, 300, 200}));
     // The window manager takes the pointer some time after the press; each step waits for the window to
@@ -282,9 +297,7 @@ TEST_F(X11DisplayTest, WindowManagerMoveFromACaptionDragIsReportedToTheModel) {
 }
 
 TEST_F(X11DisplayTest, MinimiseAndRestoreFromTheTaskbarAreReportedToTheModel) {
-    std::optional<Process> probe = StartProbe("mover", {"mover"});
-    ASSERT_TRUE(probe);
-    std::optional<Window> mover = WaitForWindow("mover");
+    std::optional<Window> mover = StartWithWindow("mover", "mover");
     ASSERT_TRUE(mover);
     // A taskbar minimises through WM_CHANGE_STATE and restores by activating.
     XEvent event{};
@@ -304,9 +317,7 @@ TEST_F(X11DisplayTest, MinimiseAndRestoreFromTheTaskbarAreReportedToTheModel) {
 }
 
 TEST_F(X11DisplayTest, ModelMovesAndMinimisesAreShownWithoutComingBackAsUserChanges) {
-    std::optional<Process> probe = StartProbe("stepper", {"stepper"});
-    ASSERT_TRUE(probe);
-    std::optional<Window> stepper = WaitForWindow("stepper");
+    std::optional<Window> stepper = StartWithWindow("stepper", "stepper");
     ASSERT_TRUE(stepper);
     EXPECT_EQ(RootGeometry(X(), *stepper), (Rect{100, 100, 300, 200}));
     input->Click({150, 150});
@@ -344,9 +355,7 @@ std::vector<unsigned long> CursorPicture(::Display* display) {
 }
 
 TEST_F(X11DisplayTest, HandCursorShowsOverTheWindowThatAsksForItAndTheArrowElsewhere) {
-    std::optional<Process> probe = StartProbe("cursor", {"cursor"});
-    ASSERT_TRUE(probe);
-    ASSERT_TRUE(WaitForWindow("arrow") && WaitForWindow("hand"));
+    ASSERT_TRUE(StartWithWindow("cursor", "arrow") && WaitForWindow("hand"));
     input->MoveMouse(200, 200);
     input->MoveMouse(201, 201);
     std::vector<unsigned long> arrow;
@@ -372,9 +381,7 @@ TEST_F(X11DisplayTest, HandCursorShowsOverTheWindowThatAsksForItAndTheArrowElsew
 }
 
 TEST_F(X11DisplayTest, KeysOnAPlainWindowReachTheModelAsVirtualKeys) {
-    std::optional<Process> probe = StartProbe("mover", {"mover"});
-    ASSERT_TRUE(probe);
-    std::optional<Window> mover = WaitForWindow("mover");
+    std::optional<Window> mover = StartWithWindow("mover", "mover");
     ASSERT_TRUE(mover);
     input->Click({350, 350});
     ASSERT_TRUE(WaitForLine(*probe, "press mover 150 150"));
@@ -392,7 +399,7 @@ TEST_F(X11DisplayTest, KeysOnAPlainWindowReachTheModelAsVirtualKeys) {
 }
 
 TEST_F(X11DisplayTest, WorkAreaLeavesOutTheTrayStripAndScreenSizeIsTheRoots) {
-    std::optional<Process> probe = StartProbe("screen", {"screen"});
+    probe = StartProbe("screen", {"screen"});
     ASSERT_TRUE(probe);
     std::optional<Rect> area = WorkArea(X());
     ASSERT_TRUE(area);
@@ -405,9 +412,7 @@ TEST_F(X11DisplayTest, WorkAreaLeavesOutTheTrayStripAndScreenSizeIsTheRoots) {
 }
 
 TEST_F(X11DisplayTest, MessageBoxShowsItsCaptionAndAnswersOkWhenDismissed) {
-    std::optional<Process> probe = StartProbe("message", {"message"});
-    ASSERT_TRUE(probe);
-    std::optional<Window> box = WaitForWindow("probe caption");
+    std::optional<Window> box = StartWithWindow("message", "probe caption");
     ASSERT_TRUE(box);
     std::optional<Window> asker = FindClientByName(X(), "asker");
     ASSERT_TRUE(asker);
@@ -422,9 +427,7 @@ TEST_F(X11DisplayTest, MessageBoxShowsItsCaptionAndAnswersOkWhenDismissed) {
 }
 
 TEST_F(X11DisplayTest, ToolTipAppearsJustBelowThePoint) {
-    std::optional<Process> probe = StartProbe("tooltip", {"tooltip"});
-    ASSERT_TRUE(probe);
-    ASSERT_TRUE(WaitForWindow("tipped"));
+    ASSERT_TRUE(StartWithWindow("tooltip", "tipped"));
     std::optional<Rect> tip;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -477,9 +480,7 @@ bool LockOn(::Display* display, unsigned mask) {
 }
 
 TEST_F(X11DisplayTest, F10FiresWhileAnotherClientHasTheFocusWithAndWithoutNumLockOrCapsLock) {
-    std::optional<Process> probe = StartProbe("hotkeys", {"hotkeys"});
-    ASSERT_TRUE(probe);
-    ASSERT_TRUE(WaitForLine(*probe, "grab 1 ok"));
+    ASSERT_TRUE(StartProbeUntil("hotkeys", {"hotkeys"}, "grab 1 ok"));
     FocusedClient other(session->Display());
     ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), other.Id()); }, waitLimit, "the other client's window"));
     other.Focus();
@@ -525,9 +526,7 @@ TEST_F(X11DisplayTest, KeyAnotherClientHoldsFailsTheGrabAndLeavesNoPartOfItGrabb
     // Another client holds F11 only in its Num Lock variant.
     DisplayConnection holder = OpenDisplay(session->Display());
     ASSERT_TRUE(TestGrab(holder.get(), Mod2Mask));
-    std::optional<Process> probe = StartProbe("hotkeys", {"hotkeys"});
-    ASSERT_TRUE(probe);
-    EXPECT_TRUE(WaitForLine(*probe, "grab 1 ok"));
+    ASSERT_TRUE(StartProbeUntil("hotkeys", {"hotkeys"}, "grab 1 ok"));
     EXPECT_TRUE(WaitForLine(*probe, "grab 2 failed"));
     // The variants the probe grabbed before it met the held one were let go again.
     DisplayConnection checker = OpenDisplay(session->Display());
@@ -537,9 +536,7 @@ TEST_F(X11DisplayTest, KeyAnotherClientHoldsFailsTheGrabAndLeavesNoPartOfItGrabb
 }
 
 TEST_F(X11DisplayTest, TrayIconSitsInTheTrayAndReportsClicksAndItsMenuCommand) {
-    std::optional<Process> probe = StartProbe("tray", {"tray"});
-    ASSERT_TRUE(probe);
-    ASSERT_TRUE(WaitForLine(*probe, "tray added ok"));
+    ASSERT_TRUE(StartProbeUntil("tray", {"tray"}, "tray added ok"));
     std::optional<Rect> icon;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -584,9 +581,7 @@ protected:
 };
 
 TEST_F(X11BareDesktopTest, LayeredWindowWithoutACompositorIsCutToItsSolidPixelsAndTheWebView) {
-    std::optional<Process> probe = StartProbe("layers", {"layers"});
-    ASSERT_TRUE(probe);
-    std::optional<Window> layered = WaitForWindow("layered");
+    std::optional<Window> layered = StartWithWindow("layers", "layered");
     ASSERT_TRUE(layered);
     EXPECT_TRUE(WaitForColour({120, 280}, {0, 0, 255}));
     EXPECT_TRUE(WaitForColour({200, 200}, {255, 255, 255}));
@@ -626,14 +621,26 @@ protected:
 
     std::string Requests() const { return site->Get("/probe/requests").body; }
 
+    // Opens a page in the probe's web view and waits until its document has loaded.
+    ::testing::AssertionResult OpenPage(const std::string& page, const std::string& name = "web") {
+        return StartProbeUntil(name, {"web", page}, "document " + page, webLimit);
+    }
+
+    // Clicks into the page, which takes the keyboard focus.
+    ::testing::AssertionResult FocusPage() {
+        std::optional<Window> host = WaitForWindow("webhost");
+        if (!host)
+            return ::testing::AssertionFailure() << "no web host window";
+        input->Click({300, 300});
+        return WaitUntil([&] { return FocusWithin(*host); }, waitLimit, "focus on the page");
+    }
+
     std::optional<DemoSite> site;
 };
 
 TEST_F(X11WebTest, WebViewLoadsADemoPageAndItsHostCancelsAFrameNavigationBeforeItIsSent) {
     const std::string page = site->Origin() + "/test/frame-nav.html";
-    std::optional<Process> probe = StartProbe("web", {"web", page});
-    ASSERT_TRUE(probe);
-    EXPECT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
+    ASSERT_TRUE(OpenPage(page));
     EXPECT_TRUE(WaitForLine(*probe, "before frame " + site->Origin() + "/test/blocked?x=frame cancelled"));
     EXPECT_EQ(Count(*probe, "before main " + page), 1) << probe->Stdout();
     EXPECT_EQ(Count(*probe, "complete " + page), 1) << probe->Stdout();
@@ -647,13 +654,8 @@ TEST_F(X11WebTest, WebViewLoadsADemoPageAndItsHostCancelsAFrameNavigationBeforeI
 
 TEST_F(X11WebTest, F5ReloadsAPageThatDoesNotTakeTheKey) {
     const std::string page = site->Origin() + "/test/static.html";
-    std::optional<Process> probe = StartProbe("web", {"web", page});
-    ASSERT_TRUE(probe);
-    ASSERT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
-    std::optional<Window> host = WaitForWindow("webhost");
-    ASSERT_TRUE(host);
-    input->Click({300, 300});
-    ASSERT_TRUE(WaitUntil([&] { return FocusWithin(*host); }, waitLimit, "focus on the page"));
+    ASSERT_TRUE(OpenPage(page));
+    ASSERT_TRUE(FocusPage());
     input->KeyTap(XK_F5);
     EXPECT_TRUE(WaitForLine(*probe, "document " + page, webLimit, 2));
     const std::string requests = Requests();
@@ -666,22 +668,15 @@ TEST_F(X11WebTest, F5ReloadsAPageThatDoesNotTakeTheKey) {
 
 TEST_F(X11WebTest, PagesReadingTheExternalObjectAskTheHost) {
     const std::string page = site->Origin() + "/test/external.html";
-    std::optional<Process> probe = StartProbe("web", {"web", page});
-    ASSERT_TRUE(probe);
-    ASSERT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
+    ASSERT_TRUE(OpenPage(page));
     // The page and its frame each read window.external.
     EXPECT_TRUE(WaitForLine(*probe, "external", webLimit, 2));
 }
 
 TEST_F(X11WebTest, KeysGoToThePageAndAClaimedContextMenuNeverShows) {
     const std::string page = site->Origin() + "/test/enter-escape.html";
-    std::optional<Process> probe = StartProbe("web", {"web", page});
-    ASSERT_TRUE(probe);
-    ASSERT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
-    std::optional<Window> host = WaitForWindow("webhost");
-    ASSERT_TRUE(host);
-    input->Click({300, 300});
-    ASSERT_TRUE(WaitUntil([&] { return FocusWithin(*host); }, waitLimit, "focus on the page"));
+    ASSERT_TRUE(OpenPage(page));
+    ASSERT_TRUE(FocusPage());
     input->KeyTap(XK_Return);
     EXPECT_TRUE(
         WaitUntil([&] { return site->Get("/probe/keys").body.find("\"Enter\"") != std::string::npos; },
@@ -698,52 +693,40 @@ TEST_F(X11WebTest, KeysGoToThePageAndAClaimedContextMenuNeverShows) {
 
 TEST_F(X11WebTest, CookiesOfASignedInPlayerPersistIntoTheNextProcess) {
     const std::string login = site->Origin() + "/hsr/index.php";
-    {
-        std::optional<Process> first = StartProbe("web-first", {"web", login});
-        ASSERT_TRUE(first);
-        ASSERT_TRUE(WaitForLine(*first, "document " + login, webLimit));
-        ASSERT_TRUE(WaitUntil(
-            [&] { return site->Get("/probe/load").body.find("/hsr/index.php") != std::string::npos; },
-            webLimit, "the login page's load event"));
-        input->Click({50 + 470, 50 + 190});
-        input->TypeText("keeper");
-        input->KeyTap(XK_Return);
-        ASSERT_TRUE(WaitUntil([&] { return Requests().find("\"session\":\"valid\"") != std::string::npos; },
-                              webLimit, "a request with the new session cookie"))
-            << Requests();
-        recorder->Take("signed-in");
-        first->Terminate();
-    }
+    ASSERT_TRUE(OpenPage(login, "web-first"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return site->Get("/probe/load").body.find("/hsr/index.php") != std::string::npos; },
+                  webLimit, "the login page's load event"));
+    input->Click({50 + 470, 50 + 190});
+    input->TypeText("keeper");
+    input->KeyTap(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return Requests().find("\"session\":\"valid\"") != std::string::npos; },
+                          webLimit, "a request with the new session cookie"))
+        << Requests();
+    recorder->Take("signed-in");
+    probe->Terminate();
     site->Post("/probe/reset", "{}");
     const std::string me = site->Origin() + "/api/me";
-    std::optional<Process> second = StartProbe("web-second", {"web", me});
-    ASSERT_TRUE(second);
-    ASSERT_TRUE(WaitForLine(*second, "document " + me, webLimit));
+    ASSERT_TRUE(OpenPage(me, "web-second"));
     EXPECT_NE(Requests().find("\"path\":\"/api/me\""), std::string::npos) << Requests();
     EXPECT_EQ(Requests().find("\"session\":\"none\""), std::string::npos) << Requests();
     EXPECT_NE(Requests().find("\"session\":\"valid\""), std::string::npos) << Requests();
-    second->Terminate();
+    probe->Terminate();
 
-    std::optional<Process> data = StartProbe("web-data", {"webdata"});
-    ASSERT_TRUE(data);
-    ASSERT_TRUE(WaitForLine(*data, "data done", webLimit));
-    EXPECT_EQ(Count(*data, "data localhost cookies 1 other 0") +
-                  Count(*data, "data localhost cookies 1 other 1"),
+    ASSERT_TRUE(StartProbeUntil("web-data", {"webdata"}, "data done", webLimit));
+    EXPECT_EQ(Count(*probe, "data localhost cookies 1 other 0") +
+                  Count(*probe, "data localhost cookies 1 other 1"),
               1)
-        << data->Stdout();
-    data->Terminate();
+        << probe->Stdout();
+    probe->Terminate();
 
     // The cleaner takes the cookies away: the next process is signed out.
-    std::optional<Process> cleaner = StartProbe("web-clean", {"webdata", "remove-cookies"});
-    ASSERT_TRUE(cleaner);
-    ASSERT_TRUE(WaitForLine(*cleaner, "removed", webLimit));
-    for (const std::string& line : Lines(cleaner->Stdout()))
+    ASSERT_TRUE(StartProbeUntil("web-clean", {"webdata", "remove-cookies"}, "removed", webLimit));
+    for (const std::string& line : Lines(probe->Stdout()))
         EXPECT_EQ(line.find("cookies 1"), std::string::npos) << line;
-    cleaner->Terminate();
+    probe->Terminate();
     site->Post("/probe/reset", "{}");
-    std::optional<Process> third = StartProbe("web-third", {"web", me});
-    ASSERT_TRUE(third);
-    ASSERT_TRUE(WaitForLine(*third, "document " + me, webLimit));
+    ASSERT_TRUE(OpenPage(me, "web-third"));
     EXPECT_NE(Requests().find("\"session\":\"none\""), std::string::npos) << Requests();
 }
 
