@@ -20,10 +20,24 @@ namespace {
 
 constexpr DWORD ERROR_DIRECTORY = 267;
 
+struct ListedEntry {
+    std::u16string name;
+    DWORD attributes = 0;
+};
+
 // The entries are read when the search starts, so deleting them while it runs cannot disturb it.
 struct FileSearch final : HANDLE__ {
-    std::vector<WIN32_FIND_DATAW> entries;
+    std::vector<ListedEntry> entries;
     std::size_t next = 0;
+
+    void Give(WIN32_FIND_DATAW* found) {
+        const ListedEntry& entry = entries[next++];
+        if (!found)
+            return;
+        found->dwFileAttributes = entry.attributes;
+        std::copy(entry.name.begin(), entry.name.end(), found->cFileName);
+        found->cFileName[entry.name.size()] = u'\0';
+    }
 };
 
 std::string PathOf(const char16_t* path) {
@@ -52,18 +66,30 @@ bool ReadOnly(const struct stat& status) {
 
 // "." and ".." first, as the original system lists them, then by name, so a listing does not depend on the
 // order the file system happens to keep.
-bool ListedBefore(const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
-    auto rank = [](const WIN32_FIND_DATAW& entry) {
-        const std::u16string_view name = entry.cFileName;
-        return name == u"." ? 0 : name == u".." ? 1 : 2;
-    };
+bool ListedBefore(const ListedEntry& a, const ListedEntry& b) {
+    auto rank = [](const ListedEntry& entry) { return entry.name == u"." ? 0 : entry.name == u".." ? 1 : 2; };
     if (rank(a) != rank(b))
         return rank(a) < rank(b);
-    return std::u16string_view(a.cFileName) < std::u16string_view(b.cFileName);
+    return a.name < b.name;
+}
+
+// The kind of entry the folder itself records, so listing a large folder costs no call per entry; only a
+// file system that records none is asked entry by entry.
+std::optional<DWORD> KindFromListing(unsigned char type) {
+    switch (type) {
+    case DT_DIR:
+        return FILE_ATTRIBUTE_DIRECTORY;
+    case DT_LNK:
+        return FILE_ATTRIBUTE_REPARSE_POINT;
+    case DT_UNKNOWN:
+        return std::nullopt;
+    default:
+        return FILE_ATTRIBUTE_NORMAL;
+    }
 }
 
 // False with the last error set when the folder cannot be opened.
-bool ListFolder(const std::string& folder, std::vector<WIN32_FIND_DATAW>& entries) {
+bool ListFolder(const std::string& folder, std::vector<ListedEntry>& entries) {
     const int descriptor =
         open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
@@ -77,16 +103,19 @@ bool ListFolder(const std::string& folder, std::vector<WIN32_FIND_DATAW>& entrie
         return false;
     }
     while (const dirent* entry = readdir(directory)) {
-        struct stat status;
-        if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const std::u16string name = platform::Utf8ToUtf16(entry->d_name);
+        std::optional<DWORD> attributes = KindFromListing(entry->d_type);
+        if (!attributes) {
+            struct stat status;
+            if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            attributes = AttributesOf(status) & ~FILE_ATTRIBUTE_READONLY;
+            if (*attributes == 0)
+                attributes = FILE_ATTRIBUTE_NORMAL;
+        }
+        std::u16string name = platform::Utf8ToUtf16(entry->d_name);
         if (name.size() >= MAX_PATH)
             continue;
-        WIN32_FIND_DATAW found;
-        found.dwFileAttributes = AttributesOf(status);
-        std::copy(name.begin(), name.end(), found.cFileName);
-        entries.push_back(found);
+        entries.push_back({std::move(name), *attributes});
     }
     closedir(directory);
     std::sort(entries.begin(), entries.end(), ListedBefore);
@@ -119,9 +148,7 @@ HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* found) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    if (found)
-        *found = search->entries[search->next];
-    ++search->next;
+    search->Give(found);
     return search.release();
 }
 
@@ -131,9 +158,7 @@ BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found) {
         return Fail(ERROR_INVALID_HANDLE);
     if (search->next >= search->entries.size())
         return Fail(ERROR_NO_MORE_FILES);
-    if (found)
-        *found = search->entries[search->next];
-    ++search->next;
+    search->Give(found);
     return TRUE;
 }
 
