@@ -7,7 +7,6 @@ namespace {
 
 class DialogsTest : public LauncherTest {
 protected:
-    Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
     std::optional<Window> WindowNamed(const std::string& name) {
         for (Window window : ViewableWindows(Launcher().Pid()))
             if (WindowName(X(), window) == name)
@@ -74,9 +73,8 @@ TEST_F(DialogsTest, AnF10HeldByAnotherClientIsReportedInAMessageBoxAndTheGameGoe
 
 TEST_F(DialogsTest, TheExitQuestionTakesEscapeAsNoAndEnterAsYes) {
     const pid_t pid = Launcher().Pid();
-    ASSERT_TRUE(WaitForLoginScreen(pid));
-    ASSERT_TRUE(SignIn(pid, "traveller"));
-    Window game = *GameWindow(pid);
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
 
     ASSERT_TRUE(AskToLeave(game));
     recorder->Take("exit question");

@@ -6,15 +6,6 @@ namespace {
 
 class GameWindowTest : public LauncherTest {
 protected:
-    // Signs in and returns the game window.
-    Window OpenGame() {
-        const pid_t pid = Launcher().Pid();
-        EXPECT_TRUE(WaitForLoginScreen(pid));
-        EXPECT_TRUE(SignIn(pid, "traveller"));
-        std::optional<Window> game = GameWindow(pid);
-        return game ? *game : 0;
-    }
-    Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
     ::testing::AssertionResult WaitForGeometry(Window window, const Rect& expected, const char* what) {
         ::testing::AssertionResult result = WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
         if (!result) {

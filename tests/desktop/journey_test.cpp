@@ -7,13 +7,6 @@ namespace {
 
 class JourneyTest : public LauncherTest {
 protected:
-    Window OpenGame() {
-        const pid_t pid = Launcher().Pid();
-        EXPECT_TRUE(WaitForLoginScreen(pid));
-        EXPECT_TRUE(SignIn(pid, "traveller"));
-        std::optional<Window> game = GameWindow(pid);
-        return game ? *game : 0;
-    }
     std::optional<Point> TrayIcon() const {
         std::vector<Window> icons = TrayIcons(X());
         if (icons.empty())
@@ -91,13 +84,13 @@ TEST_F(JourneyTest, ChangingServerGoesBackToTheReloadedLoginPageAndTakesTheTrayI
     const int width = WorkArea(X())->width;
     const int loginPages = RequestsFor("/hsr/index.php");
 
-    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, changeServerButton));
+    input->Click(TitleButtonCentre(Geometry(game), width, changeServerButton));
     ASSERT_TRUE(WaitForQuestion());
     input->Click(ConfirmCancel(Question()));
     ASSERT_TRUE(WaitUntil([&] { return !ConfirmWindow(Launcher().Pid()); }, 5s, "cancelled"));
     EXPECT_TRUE(Viewable(X(), game));
 
-    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, changeServerButton));
+    input->Click(TitleButtonCentre(Geometry(game), width, changeServerButton));
     ASSERT_TRUE(WaitForQuestion());
     input->Click(ConfirmOk(Question()));
     ASSERT_TRUE(WaitUntil([&] { return LoginWindow(Launcher().Pid()) && !GameWindow(Launcher().Pid()); }, 10s,
@@ -119,13 +112,13 @@ TEST_F(JourneyTest, CleaningForgetsThePlayerAndASignInAfterwardsLastsAcrossARest
     const int width = WorkArea(X())->width;
 
     // Clean: the veil comes and goes, and the login page, asked again, carries no cookie.
-    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, cleanCacheButton));
+    input->Click(TitleButtonCentre(Geometry(game), width, cleanCacheButton));
     ASSERT_TRUE(WaitUntil([&] { return CleanerVeil(pid).has_value(); }, 5s, "the cleaner's veil"));
     recorder->Take("cleaner");
     ASSERT_TRUE(WaitUntil([&] { return !CleanerVeil(pid); }, 20s, "the cleaner done"));
     EXPECT_TRUE(Viewable(X(), game));
     site->Post("/probe/reset", "");
-    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, changeServerButton));
+    input->Click(TitleButtonCentre(Geometry(game), width, changeServerButton));
     ASSERT_TRUE(WaitForQuestion());
     input->Click(ConfirmOk(Question()));
     ASSERT_TRUE(WaitForLoginScreen(pid));
@@ -136,7 +129,7 @@ TEST_F(JourneyTest, CleaningForgetsThePlayerAndASignInAfterwardsLastsAcrossARest
     // Signed in again, the player leaves and comes back: the login page knows the player.
     ASSERT_TRUE(SignIn(pid, "traveller"));
     game = *GameWindow(pid);
-    input->Click(TitleButtonCentre(*RootGeometry(X(), game), width, closeButton));
+    input->Click(TitleButtonCentre(Geometry(game), width, closeButton));
     ASSERT_TRUE(WaitForQuestion());
     input->Click(ConfirmOk(Question()));
     ASSERT_EQ(Launcher().WaitForExit(10s), 16);

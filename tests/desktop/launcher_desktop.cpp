@@ -143,6 +143,14 @@ std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
         20s, "the game window with the game page after signing in");
 }
 
+Window LauncherDesktop::OpenGame() {
+    const pid_t pid = Launcher().Pid();
+    EXPECT_TRUE(WaitForLoginScreen(pid));
+    EXPECT_TRUE(SignIn(pid, "traveller"));
+    std::optional<Window> game = GameWindow(pid);
+    return game ? *game : 0;
+}
+
 Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButton button) {
     return {game.x + width - button.fromRight + button.width / 2, game.y + 15};
 }

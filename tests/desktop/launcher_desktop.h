@@ -64,6 +64,10 @@ public:
     ::testing::AssertionResult WaitForLoginScreen(pid_t pid);
     // Signs in on the demo login page (account field, Enter) and waits for the game window with its page.
     ::testing::AssertionResult SignIn(pid_t pid, const std::string& account, bool waitForGame = true);
+    // Signs the first launcher in and returns its game window; 0, the failure recorded, when none opened.
+    Window OpenGame();
+    // Where a window is on the screen; an empty rectangle once it is gone.
+    Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
     // The centre of a title-bar button of a game window whose title bar is `width` wide.
     static Point TitleButtonCentre(const Rect& game, int width, TitleButton button);
     // Points at an image button, waits for its hover slice, then clicks it, as a player's hand does.
