@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/message_loop.h"
+#include "unit/loop_test_support.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -90,24 +91,6 @@ private:
     std::optional<std::string> previous;
 };
 
-// Runs the loop until the condition holds or the deadline passes; false then.
-inline bool RunLoopUntil(const std::function<bool()>& condition,
-                         std::chrono::milliseconds deadline = std::chrono::milliseconds(5000)) {
-    bool expired = false;
-    const guint timer = g_timeout_add(
-        guint(deadline.count()),
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return gboolean(G_SOURCE_REMOVE);
-        },
-        &expired);
-    while (!condition() && !expired)
-        g_main_context_iteration(nullptr, TRUE);
-    if (!expired)
-        g_source_remove(timer);
-    return condition();
-}
-
 // Runs work on a thread of its own while this thread, the user-interface thread, runs the loop that answers
 // it; a run that does not end in time ends the test program.
 inline void RunOffUiThread(const std::function<void()>& work) {
@@ -118,7 +101,7 @@ inline void RunOffUiThread(const std::function<void()>& work) {
         done = true;
         g_main_context_wakeup(nullptr);
     });
-    const bool ended = RunLoopUntil([&] { return done.load(); });
+    const bool ended = looptest::RunLoopUntil([&] { return done.load(); });
     if (!ended) {
         std::fprintf(stderr, "work off the user-interface thread hangs\n");
         std::_Exit(1);

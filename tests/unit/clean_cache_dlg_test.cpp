@@ -17,9 +17,8 @@ namespace {
 using cachetest::Exists;
 using cachetest::MakeFile;
 using platform::Windows;
+using skintest::timedOut;
 namespace fs = std::filesystem;
-
-constexpr INT_PTR timedOut = -2;
 
 // One removal from the web store, with what the two folders held when it was asked for.
 struct Step {
@@ -49,7 +48,6 @@ protected:
             CCleanCacheDlg& dialog;
             std::function<void(HWND)> action;
             bool acted = false;
-            bool expired = false;
         } pending{dialog, std::move(action)};
         struct Actor {
             static gboolean Act(gpointer data) {
@@ -61,22 +59,11 @@ protected:
             }
         };
         const guint actor = pending.action ? g_idle_add(Actor::Act, &pending) : 0;
-        const guint deadline = g_timeout_add(
-            5000,
-            [](gpointer data) {
-                auto* run = static_cast<Pending*>(data);
-                run->expired = true;
-                run->dialog.EndDialog(int(timedOut));
-                return gboolean(G_SOURCE_REMOVE);
-            },
-            &pending);
-        const INT_PTR result = dialog.DoModal();
-        if (!pending.expired)
-            g_source_remove(deadline);
+        const skintest::ModalRun run = skintest::DoModalWithin(dialog);
         if (actor && !pending.acted)
             g_source_remove(actor);
         EXPECT_TRUE(!pending.action || pending.acted) << "the veil ended before the test could act";
-        return pending.expired ? timedOut : result;
+        return run.expired ? timedOut : run.result;
     }
 
     // The web store holds every answer back until the test gives it.
@@ -266,7 +253,7 @@ TEST_F(CleanCacheDlgTest, EndingEarlyWhileTheWorkerWaitsStopsItWithoutHanging) {
             auto dialog = std::make_unique<CCleanCacheDlg>();
             EXPECT_NE(Run(*dialog,
                           [&](HWND window) {
-                              cachetest::RunLoopUntil([&] { return !heldAnswers.empty(); });
+                              looptest::RunLoopUntil([&] { return !heldAnswers.empty(); });
                               test.end(window);
                           }),
                       timedOut);

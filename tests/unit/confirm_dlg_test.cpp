@@ -18,8 +18,7 @@ namespace {
 using platform::Windows;
 using skintest::Channel;
 using skintest::PixelAt;
-
-constexpr INT_PTR timedOut = -2;
+using skintest::timedOut;
 
 class ConfirmDlgTest : public skintest::DesktopTest {
 protected:
@@ -35,9 +34,8 @@ protected:
         struct Pending {
             CConfirmDlg& dialog;
             std::function<void(HWND)> action;
-            bool expired = false;
         } pending{dialog, std::move(action)};
-        const guint actor = g_idle_add(
+        g_idle_add(
             [](gpointer data) {
                 auto* run = static_cast<Pending*>(data);
                 HWND window = run->dialog.m_hWnd;
@@ -48,22 +46,10 @@ protected:
                 return gboolean(G_SOURCE_REMOVE);
             },
             &pending);
-        const guint deadline = g_timeout_add(
-            5000,
-            [](gpointer data) {
-                auto* run = static_cast<Pending*>(data);
-                run->expired = true;
-                run->dialog.EndDialog(int(timedOut));
-                return gboolean(G_SOURCE_REMOVE);
-            },
-            &pending);
-        const INT_PTR result = dialog.DoModal();
-        if (!pending.expired)
-            g_source_remove(deadline);
+        const skintest::ModalRun run = skintest::DoModalWithin(dialog);
         g_idle_remove_by_data(&pending);
-        (void)actor;
-        EXPECT_FALSE(pending.expired) << "the dialog gave no result in time";
-        return result;
+        EXPECT_FALSE(run.expired) << "the dialog gave no result in time";
+        return run.result;
     }
 
     // Runs the dialog in a mode, looks at it and closes it.

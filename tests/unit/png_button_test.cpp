@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/module.h"
 #include "platform/win_api.h"
+#include "unit/loop_test_support.h"
 #include "unit/skin_test_support.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +62,9 @@ void operator delete(void* memory, std::size_t) noexcept {
 
 namespace {
 
+using looptest::RunLoopUntil;
 using platform::Windows;
 using skintest::PixelAt;
-using skintest::RunUntil;
 using skintest::Settle;
 using skintest::ShownSlice;
 
@@ -261,20 +262,20 @@ TEST_F(PngButtonTest, HoverShowsTheHoverSliceAndLeavingTheNormalOne) {
     EXPECT_EQ(Shown(button.m_hWnd), 0);
 
     // The button asks to hear of hover after 1 ms of rest, far sooner than the system's default of 400 ms.
-    ASSERT_TRUE(RunUntil([&] { return bool(button.hover); }, std::chrono::milliseconds(200)));
+    ASSERT_TRUE(RunLoopUntil([&] { return bool(button.hover); }, std::chrono::milliseconds(200)));
     Settle();
     EXPECT_EQ(Shown(button.m_hWnd), 1);
     skintest::SaveForViewing(Windows().Compose(host.m_hWnd).get(), "png-button-hover");
 
     platform::PointerMoved(host.m_hWnd, {300, 120});
-    ASSERT_TRUE(RunUntil([&] { return !button.tracking; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return !button.tracking; }));
     Settle();
     EXPECT_FALSE(button.hover);
     EXPECT_EQ(Shown(button.m_hWnd), 0);
 
     // Coming back asks for hover again.
     platform::PointerMoved(host.m_hWnd, Inside(button.m_hWnd));
-    ASSERT_TRUE(RunUntil([&] { return bool(button.hover); }));
+    ASSERT_TRUE(RunLoopUntil([&] { return bool(button.hover); }));
     Settle();
     EXPECT_EQ(Shown(button.m_hWnd), 1);
 }
@@ -297,7 +298,7 @@ TEST_F(PngButtonTest, PressShowsThePressedSliceThenTheHoverStateDecides) {
         const POINT point = Inside(button.m_hWnd);
         platform::PointerMoved(host.m_hWnd, point);
         if (test.hoverBeforePress) {
-            ASSERT_TRUE(RunUntil([&] { return bool(button.hover); }));
+            ASSERT_TRUE(RunLoopUntil([&] { return bool(button.hover); }));
             Settle();
         }
 
@@ -313,7 +314,7 @@ TEST_F(PngButtonTest, PressShowsThePressedSliceThenTheHoverStateDecides) {
         EXPECT_EQ(Shown(button.m_hWnd), test.afterRelease);
         EXPECT_EQ(host.commands, (std::vector<WPARAM>{MAKEWPARAM(1008, BN_CLICKED)}));
 
-        ASSERT_TRUE(RunUntil([&] { return bool(button.hover); }));
+        ASSERT_TRUE(RunLoopUntil([&] { return bool(button.hover); }));
         Settle();
         EXPECT_EQ(Shown(button.m_hWnd), 1);
         button.DestroyWindow();

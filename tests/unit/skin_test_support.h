@@ -1,7 +1,8 @@
-// Shared pieces of the skin and dialog tests on the headless display: a fresh desktop per test, a loop driven
-// until a condition with a deadline, and pixels read from composed windows and from the program's images.
+// Shared pieces of the skin and dialog tests on the headless display: a fresh desktop per test, dialogs run
+// modally with a deadline, and pixels read from composed windows and from the program's images.
 #pragma once
 
+#include "framework/dialog.h"
 #include "framework/wnd.h"
 #include "platform/controls/controls.h"
 #include "platform/gdiplus.h"
@@ -44,22 +45,34 @@ protected:
     platform::HeadlessDisplay display;
 };
 
-// Runs the loop until the condition holds; false if the deadline passes first.
-inline bool RunUntil(const std::function<bool()>& condition,
-                     std::chrono::milliseconds deadline = std::chrono::milliseconds(3000)) {
-    bool expired = false;
+// The result a modal run gets when its deadline ends it.
+inline constexpr INT_PTR timedOut = -2;
+
+struct ModalRun {
+    INT_PTR result;
+    bool expired; // the deadline ended the run with timedOut
+};
+
+// Runs a dialog modally; one still running at the deadline is ended with timedOut.
+inline ModalRun DoModalWithin(CDialog& dialog,
+                              std::chrono::milliseconds deadline = std::chrono::milliseconds(5000)) {
+    struct Pending {
+        CDialog& dialog;
+        bool expired = false;
+    } pending{dialog};
     const guint timer = g_timeout_add(
         guint(deadline.count()),
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
+        [](gpointer data) {
+            auto* run = static_cast<Pending*>(data);
+            run->expired = true;
+            run->dialog.EndDialog(int(timedOut));
             return gboolean(G_SOURCE_REMOVE);
         },
-        &expired);
-    while (!condition() && !expired)
-        g_main_context_iteration(nullptr, TRUE);
-    if (!expired)
+        &pending);
+    const INT_PTR result = dialog.DoModal();
+    if (!pending.expired)
         g_source_remove(timer);
-    return condition();
+    return {result, pending.expired};
 }
 
 // Runs what is ready, then a paint pass.

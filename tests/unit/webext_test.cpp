@@ -4,6 +4,7 @@
 #include "browser/external_messages.h"
 
 #include "harness.h"
+#include "unit/loop_test_support.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -19,28 +20,13 @@
 
 namespace {
 
-constexpr guint deadlineMs = 20000;
+using looptest::RunLoopUntil;
+
+constexpr std::chrono::seconds deadline{20};
 
 struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-
-// Runs the main loop until the condition holds or the deadline passes; says which.
-bool RunUntil(const std::function<bool()>& condition, guint timeoutMs = deadlineMs) {
-    bool expired = false;
-    guint timer = g_timeout_add(
-        timeoutMs,
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &expired);
-    while (!condition() && !expired)
-        g_main_context_iteration(nullptr, TRUE);
-    if (!expired)
-        g_source_remove(timer);
-    return condition();
-}
 
 struct ExternalRead {
     guint64 frameId;
@@ -102,7 +88,8 @@ protected:
     void LoadAndWait(const char* html) {
         loadFinished = false;
         webkit_web_view_load_html(view, html, "https://page.test/");
-        ASSERT_TRUE(RunUntil([this] { return loadFinished; })) << "the page did not finish loading";
+        ASSERT_TRUE(RunLoopUntil([this] { return loadFinished; }, deadline))
+            << "the page did not finish loading";
     }
 
     // The script's completion value as a string (JSON for objects), or nullopt if it threw or timed out.
@@ -165,7 +152,7 @@ private:
     }
 
     static std::optional<std::string> AwaitEvaluation(EvaluationResult& result, const char* script) {
-        if (!RunUntil([&result] { return result.done; }))
+        if (!RunLoopUntil([&result] { return result.done; }, deadline))
             ADD_FAILURE() << "script did not finish: " << script;
         return result.text;
     }
@@ -231,16 +218,19 @@ TEST_F(WebExtension, ThePageCannotChangeTheExternalObject) {
 
 TEST_F(WebExtension, EveryReadOfWindowExternalIsReportedWithItsFrame) {
     LoadAndWait(pageWithFrame);
-    ASSERT_TRUE(RunUntil([this] {
-        bool main = false, frame = false;
-        for (const ExternalRead& read : reads)
-            (read.mainFrame ? main : frame) = true;
-        return main && frame;
-    })) << "reads of the page and of its frame were not both reported";
+    ASSERT_TRUE(RunLoopUntil(
+        [this] {
+            bool main = false, frame = false;
+            for (const ExternalRead& read : reads)
+                (read.mainFrame ? main : frame) = true;
+            return main && frame;
+        },
+        deadline))
+        << "reads of the page and of its frame were not both reported";
 
     const std::size_t before = ReadsReported();
     EXPECT_EQ(Evaluate("window.external; window.external.xxyyzz; 0"), "0");
-    ASSERT_TRUE(RunUntil([&] { return ReadsReported() >= before + 2; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return ReadsReported() >= before + 2; }, deadline));
     EXPECT_EQ(ReadsReported(), before + 2);
     EXPECT_TRUE(reads.back().mainFrame);
     EXPECT_TRUE(otherMessages.empty());
