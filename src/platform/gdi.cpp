@@ -1,5 +1,6 @@
 #include "platform/gdi.h"
 
+#include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
 #include "platform/text.h"
 #include "platform/window_system.h"
@@ -7,9 +8,9 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct HDC__ {
@@ -83,6 +84,12 @@ HDC NewContext(HWND window) {
 }
 
 bool Valid(HDC dc) { return dc && Contexts().count(dc); }
+
+// Sets one of a context's drawing settings and returns what it was; 0 for no context.
+template <class Value>
+Value ExchangeSetting(HDC dc, Value HDC__::*setting, Value value) {
+    return Valid(dc) ? std::exchange(dc->*setting, value) : 0;
+}
 
 void SetSourceColor(cairo_t* context, COLORREF color) {
     cairo_set_source_rgb(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
@@ -180,21 +187,8 @@ cairo_surface_t* IconSurface(HICON icon) { return icon ? icon->surface.get() : n
 std::vector<std::uint8_t> IconPng(HICON icon) { return icon ? icon->png : std::vector<std::uint8_t>{}; }
 
 HICON IconFromPng(std::span<const std::uint8_t> bytes) {
-    struct Reader {
-        std::span<const std::uint8_t> bytes;
-        std::size_t offset = 0;
-    } reader{bytes};
-    CairoSurface surface(cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-            auto* state = static_cast<Reader*>(closure);
-            if (state->bytes.size() - state->offset < length)
-                return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, state->bytes.data() + state->offset, length);
-            state->offset += length;
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &reader));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    CairoSurface surface = DecodePng(bytes);
+    if (!surface)
         return nullptr;
     // Icons live as long as the process, as icons loaded from resources do.
     auto* icon = new HICON__{std::move(surface), std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
@@ -392,29 +386,11 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return 1;
 }
 
-int SetBkMode(HDC dc, int mode) {
-    if (!Valid(dc))
-        return 0;
-    int previous = dc->bkMode;
-    dc->bkMode = mode;
-    return previous;
-}
+int SetBkMode(HDC dc, int mode) { return ExchangeSetting(dc, &HDC__::bkMode, mode); }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
-    if (!Valid(dc))
-        return 0;
-    COLORREF previous = dc->textColor;
-    dc->textColor = color;
-    return previous;
-}
+COLORREF SetTextColor(HDC dc, COLORREF color) { return ExchangeSetting(dc, &HDC__::textColor, color); }
 
-COLORREF SetBkColor(HDC dc, COLORREF color) {
-    if (!Valid(dc))
-        return 0;
-    COLORREF previous = dc->bkColor;
-    dc->bkColor = color;
-    return previous;
-}
+COLORREF SetBkColor(HDC dc, COLORREF color) { return ExchangeSetting(dc, &HDC__::bkColor, color); }
 
 int DrawTextW(HDC dc, const std::u16string& text, RECT* rect, UINT format) {
     CairoContext context = platform::ContextFor(dc);

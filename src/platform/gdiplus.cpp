@@ -1,7 +1,8 @@
 #include "platform/gdiplus.h"
 
+#include "platform/png_decode.h"
+
 #include <atomic>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -35,23 +36,8 @@ Image::Image(IStream* source) : stream(source) {
         stream->Read(chunk, sizeof chunk, &read);
         bytes.insert(bytes.end(), chunk, chunk + read);
     } while (read == sizeof chunk);
-    struct Reader {
-        const std::vector<std::uint8_t>& bytes;
-        std::size_t offset = 0;
-    } reader{bytes};
-    platform::CairoSurface decoded(cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-            auto* state = static_cast<Reader*>(closure);
-            if (state->bytes.size() - state->offset < length)
-                return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, state->bytes.data() + state->offset, length);
-            state->offset += length;
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &reader));
-    if (cairo_surface_status(decoded.get()) == CAIRO_STATUS_SUCCESS)
-        surface = std::move(decoded);
-    else
+    surface = platform::DecodePng(bytes);
+    if (!surface)
         lastStatus = UnknownImageFormat;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gdiplus.h"
 #include "platform/headless/headless_display.h"
 #include "platform/message_loop.h"
+#include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
 #include "platform/window_system.h"
 
@@ -97,26 +98,10 @@ inline int Channel(std::uint32_t pixel, int shift) {
     return int((pixel >> shift) & 0xFF);
 }
 
-// An embedded PNG decoded on its own, without the image library under test.
+// An embedded PNG decoded straight from its bytes, without the image classes under test.
 inline platform::CairoSurface DecodePngResource(int number) {
     auto bytes = platform::FindResourceBytes(platform::ResourceType::Png, number);
-    if (!bytes)
-        return nullptr;
-    struct Reader {
-        std::span<const std::uint8_t> bytes;
-        std::size_t offset = 0;
-    } reader{*bytes};
-    platform::CairoSurface surface(cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-            auto* state = static_cast<Reader*>(closure);
-            if (state->bytes.size() - state->offset < length)
-                return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, state->bytes.data() + state->offset, length);
-            state->offset += length;
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &reader));
-    return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS ? std::move(surface) : nullptr;
+    return bytes ? platform::DecodePng(*bytes) : nullptr;
 }
 
 // Which slice of a strip the composed picture shows at a place, or -1 if none matches pixel for pixel.
