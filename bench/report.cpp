@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 namespace bench {
 
@@ -45,7 +46,7 @@ std::string Pad(const std::string& text, std::size_t width) {
     return text + std::string(width > shown ? width - shown : 0, ' ');
 }
 
-std::string TextGrid(const std::vector<std::vector<std::string>>& rows) {
+std::string TextGrid(const Grid& rows) {
     std::vector<std::size_t> widths;
     for (const auto& row : rows)
         for (std::size_t i = 0; i < row.size(); ++i) {
@@ -61,7 +62,7 @@ std::string TextGrid(const std::vector<std::vector<std::string>>& rows) {
     return out;
 }
 
-std::string MarkdownGrid(const std::vector<std::vector<std::string>>& rows) {
+std::string MarkdownGrid(const Grid& rows) {
     std::string out;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         out += "|";
@@ -199,8 +200,8 @@ std::vector<Goal> Report::Goals() const {
     return goals;
 }
 
-std::string Report::Table() const {
-    std::vector<std::vector<std::string>> rows{{"figure (median [min-max])"}};
+Grid Report::FigureRows(const std::string& corner) const {
+    Grid rows{{corner}};
     for (const ProgramResult& program : programs)
         rows[0].push_back(program.name);
     for (const MetricInfo& info : Metrics()) {
@@ -209,16 +210,15 @@ std::string Report::Table() const {
             row.push_back(Cell(SummaryOf(program.name, info.metric), info.metric));
         rows.push_back(row);
     }
-    return TextGrid(rows);
+    return rows;
 }
 
-std::string Report::RatioTable() const {
-    std::vector<std::vector<std::string>> rows{{Subject() + " / peer"}};
-    std::vector<std::string> peers = Peers();
-    rows[0].insert(rows[0].end(), peers.begin(), peers.end());
-    std::vector<Ratio> ratios = Ratios();
+Grid Report::RatioRows(std::vector<std::string> heading, const std::string& higherIsBetter) const {
+    Grid rows{std::move(heading)};
+    const std::vector<std::string> peers = Peers();
+    const std::vector<Ratio> ratios = Ratios();
     for (const MetricInfo& info : Metrics()) {
-        std::vector<std::string> row{Label(info) + (info.higherIsBetter ? " higher is better" : "")};
+        std::vector<std::string> row{Label(info) + (info.higherIsBetter ? higherIsBetter : "")};
         for (const std::string& peer : peers) {
             auto found = std::find_if(ratios.begin(), ratios.end(), [&](const Ratio& r) {
                 return r.metric == info.metric && r.peer == peer;
@@ -227,38 +227,28 @@ std::string Report::RatioTable() const {
         }
         rows.push_back(row);
     }
-    return TextGrid(rows);
+    return rows;
+}
+
+std::string Report::Table() const {
+    return TextGrid(FigureRows("figure (median [min-max])"));
+}
+
+std::string Report::RatioTable() const {
+    std::vector<std::string> heading{Subject() + " / peer"};
+    for (const std::string& peer : Peers())
+        heading.push_back(peer);
+    return TextGrid(RatioRows(std::move(heading), " higher is better"));
 }
 
 std::string Report::MarkdownTables() const {
     std::ostringstream out;
-    std::vector<std::vector<std::string>> rows{{"figure"}};
-    for (const ProgramResult& program : programs)
-        rows[0].push_back(program.name);
-    for (const MetricInfo& info : Metrics()) {
-        std::vector<std::string> row{Label(info)};
-        for (const ProgramResult& program : programs)
-            row.push_back(Cell(SummaryOf(program.name, info.metric), info.metric));
-        rows.push_back(row);
-    }
-    out << "Medians, with [min-max] over the runs:\n\n" << MarkdownGrid(rows) << "\n";
-
-    std::vector<std::string> peers = Peers();
-    std::vector<Ratio> ratios = Ratios();
-    rows = {{"figure"}};
-    for (const std::string& peer : peers)
-        rows[0].push_back(Subject() + " / " + peer);
-    for (const MetricInfo& info : Metrics()) {
-        std::vector<std::string> row{Label(info) + (info.higherIsBetter ? ", higher is better" : "")};
-        for (const std::string& peer : peers) {
-            auto found = std::find_if(ratios.begin(), ratios.end(), [&](const Ratio& r) {
-                return r.metric == info.metric && r.peer == peer;
-            });
-            row.push_back(found == ratios.end() ? "-" : Printf("%.2f", found->value));
-        }
-        rows.push_back(row);
-    }
-    out << "Ratios of the medians, " << Subject() << " over each peer:\n\n" << MarkdownGrid(rows);
+    out << "Medians, with [min-max] over the runs:\n\n" << MarkdownGrid(FigureRows("figure")) << "\n";
+    std::vector<std::string> heading{"figure"};
+    for (const std::string& peer : Peers())
+        heading.push_back(Subject() + " / " + peer);
+    out << "Ratios of the medians, " << Subject() << " over each peer:\n\n"
+        << MarkdownGrid(RatioRows(std::move(heading), ", higher is better"));
     return out.str();
 }
 

@@ -9,6 +9,9 @@
 
 namespace bench {
 
+// A table's cells, row by row; the first row is the heading.
+using Grid = std::vector<std::vector<std::string>>;
+
 struct ProgramResult {
     std::string name;
     Samples samples;
@@ -47,6 +50,12 @@ public:
     std::string MarkdownTables() const;
 
 private:
+    // A row a figure, with its summary for each program.
+    Grid FigureRows(const std::string& corner) const;
+    // A row a figure, with the subject's ratio to each peer; `higherIsBetter` marks the figures it applies
+    // to.
+    Grid RatioRows(std::vector<std::string> heading, const std::string& higherIsBetter) const;
+
     std::vector<ProgramResult> programs;
 };
 
