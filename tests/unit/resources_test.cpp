@@ -287,90 +287,59 @@ const std::string button = "Button";
 const std::string staticText = "Static";
 const std::string browser(platform::webBrowserClassName);
 
+// The program's templates all sit at the origin, without caption or italics.
+DialogTemplate Dialog(int number, int cx, int cy, DWORD style, DWORD exStyle, std::u16string fontFace,
+                      int pointSize, int weight, int charset, std::vector<DialogControlTemplate> controls) {
+    DialogTemplate dialog;
+    dialog.number = number;
+    dialog.cx = cx;
+    dialog.cy = cy;
+    dialog.style = style;
+    dialog.exStyle = exStyle;
+    dialog.fontFace = std::move(fontFace);
+    dialog.pointSize = pointSize;
+    dialog.weight = weight;
+    dialog.charset = charset;
+    dialog.controls = std::move(controls);
+    return dialog;
+}
+
 std::vector<DialogTemplate> ExpectedTemplates() {
     const DWORD titleButtonStyle = 0x50010000; // WS_CHILD | WS_VISIBLE | WS_TABSTOP
     return {
-        {102, 0, 0, 561, 386, 0x9000004C, 0x00040000, u"", u"MS Shell Dlg", 9, 0, false, 1, {}},
-        {132,
-         0,
-         0,
-         387,
-         333,
-         0x9000004C,
-         0,
-         u"",
-         u"MS Shell Dlg",
-         9,
-         0,
-         false,
-         1,
-         {
-             {1005, button, u"", 366, 0, 14, 16, 0x5001018B, 0x20},
-             {1006, button, u"", 347, 0, 13, 14, 0x5001008B, 0x20},
-             {1000, browser, u"", 0, 17, 372, 265, 0x40000000, 0},
-         }},
-        {131,
-         0,
-         0,
-         256,
-         110,
-         0x8008004C,
-         0x00040080,
-         u"",
-         u"MS Shell Dlg",
-         8,
-         0,
-         false,
-         1,
-         {
-             {1000, browser, u"", 7, 71, 441, 192, 0x40010000, 0},
-             {1002, staticText, u"Static", 7, 7, 96, 13, 0x50020200, 0},
-             {1001, button, u"X", 428, 7, 20, 14, titleButtonStyle, 0},
-             {1009, button, u"max", 407, 7, 20, 14, titleButtonStyle, 0},
-             {1003, button, u"-", 388, 7, 20, 14, titleButtonStyle, 0},
-             {1004, button, u"full", 349, 7, 36, 14, titleButtonStyle, 0},
-             {1005, button, u"boss", 311, 7, 36, 14, titleButtonStyle, 0},
-             {1007, button, u"refresh", 239, 7, 36, 14, titleButtonStyle, 0},
-             {1008, button, u"server", 203, 7, 36, 14, titleButtonStyle, 0},
-             {1006, button, u"clean", 277, 7, 36, 14, titleButtonStyle, 0},
-             {1011, button, u"normal", 183, 7, 20, 14, titleButtonStyle, 0},
-         }},
-        {172,
-         0,
-         0,
-         256,
-         110,
-         0x90080044,
-         0,
-         u"",
-         u"宋体",
-         10,
-         400,
-         false,
-         134,
-         {
-             {1002, staticText, u"Static", 35, 7, 76, 9, 0x50020001, 0x20},
-             {1008, button, u"Button1", 18, 35, 50, 14, 0x50010000, 0},
-             {1009, button, u"Button2", 80, 35, 50, 14, 0x50010000, 0},
-             {1003, staticText, u"确定要退出游戏吗\uFF1F", 16, 17, 110, 24, 0x50020001, 0x20},
-         }},
-        {173,
-         0,
-         0,
-         256,
-         111,
-         0x90000044,
-         0,
-         u"",
-         u"宋体",
-         10,
-         400,
-         false,
-         134,
-         {
-             {1002, staticText, u"缓存清理中\uFF0C请稍后...", 82, 65, 87, 9, 0x50020000, 0x20},
-             {1009, staticText, u"", 105, 29, 35, 28, 0x50000007, 0},
-         }},
+        Dialog(102, 561, 386, 0x9000004C, 0x00040000, u"MS Shell Dlg", 9, 0, 1, {}),
+        Dialog(132, 387, 333, 0x9000004C, 0, u"MS Shell Dlg", 9, 0, 1,
+               {
+                   {1005, button, u"", 366, 0, 14, 16, 0x5001018B, 0x20},
+                   {1006, button, u"", 347, 0, 13, 14, 0x5001008B, 0x20},
+                   {1000, browser, u"", 0, 17, 372, 265, 0x40000000, 0},
+               }),
+        Dialog(131, 256, 110, 0x8008004C, 0x00040080, u"MS Shell Dlg", 8, 0, 1,
+               {
+                   {1000, browser, u"", 7, 71, 441, 192, 0x40010000, 0},
+                   {1002, staticText, u"Static", 7, 7, 96, 13, 0x50020200, 0},
+                   {1001, button, u"X", 428, 7, 20, 14, titleButtonStyle, 0},
+                   {1009, button, u"max", 407, 7, 20, 14, titleButtonStyle, 0},
+                   {1003, button, u"-", 388, 7, 20, 14, titleButtonStyle, 0},
+                   {1004, button, u"full", 349, 7, 36, 14, titleButtonStyle, 0},
+                   {1005, button, u"boss", 311, 7, 36, 14, titleButtonStyle, 0},
+                   {1007, button, u"refresh", 239, 7, 36, 14, titleButtonStyle, 0},
+                   {1008, button, u"server", 203, 7, 36, 14, titleButtonStyle, 0},
+                   {1006, button, u"clean", 277, 7, 36, 14, titleButtonStyle, 0},
+                   {1011, button, u"normal", 183, 7, 20, 14, titleButtonStyle, 0},
+               }),
+        Dialog(172, 256, 110, 0x90080044, 0, u"宋体", 10, 400, 134,
+               {
+                   {1002, staticText, u"Static", 35, 7, 76, 9, 0x50020001, 0x20},
+                   {1008, button, u"Button1", 18, 35, 50, 14, 0x50010000, 0},
+                   {1009, button, u"Button2", 80, 35, 50, 14, 0x50010000, 0},
+                   {1003, staticText, u"确定要退出游戏吗\uFF1F", 16, 17, 110, 24, 0x50020001, 0x20},
+               }),
+        Dialog(173, 256, 111, 0x90000044, 0, u"宋体", 10, 400, 134,
+               {
+                   {1002, staticText, u"缓存清理中\uFF0C请稍后...", 82, 65, 87, 9, 0x50020000, 0x20},
+                   {1009, staticText, u"", 105, 29, 35, 28, 0x50000007, 0},
+               }),
     };
 }
 

@@ -7,14 +7,14 @@ namespace {
 using platform::Utf16ToUtf8;
 using platform::Utf8ToUtf16;
 
-struct RoundTripCase {
+struct TextCase {
     const char* name;
     std::string utf8;
     std::u16string utf16;
 };
 
 TEST(TextTest, ConvertsBothWaysExactly) {
-    const RoundTripCase cases[] = {
+    const TextCase cases[] = {
         {"ascii", "Static", u"Static"},
         {"empty", "", u""},
         {"two-byte", "\xC2\xA9 \xC3\xA9", u"\u00A9 \u00E9"},
@@ -28,14 +28,8 @@ TEST(TextTest, ConvertsBothWaysExactly) {
     }
 }
 
-struct MalformedCase {
-    const char* name;
-    std::string utf8;
-    std::u16string utf16;
-};
-
 TEST(TextTest, MalformedUtf8BecomesReplacementCharacters) {
-    const MalformedCase cases[] = {
+    const TextCase cases[] = {
         {"stray continuation", "a\x80z", u"a\uFFFDz"},
         {"truncated at end", "a\xE4\xB8", u"a\uFFFD\uFFFD"},
         {"lead without continuation", "\xE4z", u"\uFFFDz"},
@@ -50,10 +44,15 @@ TEST(TextTest, MalformedUtf8BecomesReplacementCharacters) {
 }
 
 TEST(TextTest, LoneSurrogatesBecomeReplacementCharacters) {
-    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a\xEF\xBF\xBD"
-                                                                           "b");
-    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
-    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD83D))), "\xEF\xBF\xBD");
+    const TextCase cases[] = {
+        {"high between letters", std::string("a\xEF\xBF\xBD") + "b",
+         std::u16string(u"a") + char16_t(0xD800) + u"b"},
+        {"lone low", "\xEF\xBF\xBD", std::u16string(1, char16_t(0xDC00))},
+        {"high without its low", "\xEF\xBF\xBD", std::u16string(1, char16_t(0xD83D))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8) << c.name;
+    }
 }
 
 } // namespace
