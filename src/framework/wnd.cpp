@@ -53,6 +53,16 @@ bool IsCtlColor(UINT message) {
     return message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN;
 }
 
+// Takes bits out of and puts bits into one of a window's style words; false when that changes nothing.
+BOOL ModifyStyleWord(HWND window, int index, DWORD remove, DWORD add) {
+    const DWORD style = Windows().Style(window, index);
+    const DWORD updated = (style & ~remove) | add;
+    if (updated == style)
+        return FALSE;
+    Windows().SetStyle(window, index, updated);
+    return TRUE;
+}
+
 } // namespace
 
 const MessageMapEntry* MessageMap::Find(UINT message, WPARAM wParam) const {
@@ -270,21 +280,11 @@ DWORD CWnd::GetStyle() const { return Windows().Style(m_hWnd, GWL_STYLE); }
 DWORD CWnd::GetExStyle() const { return Windows().Style(m_hWnd, GWL_EXSTYLE); }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
-    DWORD style = GetStyle();
-    DWORD updated = (style & ~remove) | add;
-    if (updated == style)
-        return FALSE;
-    Windows().SetStyle(m_hWnd, GWL_STYLE, updated);
-    return TRUE;
+    return ModifyStyleWord(m_hWnd, GWL_STYLE, remove, add);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
-    DWORD style = GetExStyle();
-    DWORD updated = (style & ~remove) | add;
-    if (updated == style)
-        return FALSE;
-    Windows().SetStyle(m_hWnd, GWL_EXSTYLE, updated);
-    return TRUE;
+    return ModifyStyleWord(m_hWnd, GWL_EXSTYLE, remove, add);
 }
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {
