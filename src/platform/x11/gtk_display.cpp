@@ -174,7 +174,7 @@ int GtkDisplay::MessageBox(HWND owner, const std::u16string& text, const std::u1
 std::unique_ptr<NativeBrowser> GtkDisplay::CreateBrowser(HWND control, BrowserEvents& events) {
     const HWND topLevel = Windows().TopLevelOf(control);
     std::weak_ptr<bool> displayAlive = alive;
-    return std::make_unique<x11::WebView>(web.Context(), events, [this, topLevel, displayAlive] {
+    return std::make_unique<x11::WebView>(web, events, [this, topLevel, displayAlive] {
         return displayAlive.expired() ? nullptr : Find(topLevel);
     });
 }

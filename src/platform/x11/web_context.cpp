@@ -149,6 +149,24 @@ void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
 WebContext::~WebContext() {
     if (cancellable)
         g_cancellable_cancel(cancellable.get());
+    for (GObject* view : views)
+        g_object_weak_unref(view, &WebContext::OnViewGone, this);
+}
+
+GtkWidget* WebContext::NewView(WebKitUserContentManager* content) {
+    GtkWidget* view = views.empty()
+                          ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Context(),
+                                                    "user-content-manager", content, nullptr))
+                          : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", views.front(),
+                                                    "user-content-manager", content, nullptr));
+    g_object_weak_ref(G_OBJECT(view), &WebContext::OnViewGone, this);
+    views.push_back(G_OBJECT(view));
+    return view;
+}
+
+void WebContext::OnViewGone(gpointer self, GObject* view) {
+    std::vector<GObject*>& views = static_cast<WebContext*>(self)->views;
+    std::erase(views, view);
 }
 
 WebKitWebContext* WebContext::Context() {

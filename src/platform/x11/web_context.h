@@ -23,6 +23,10 @@ public:
 
     WebKitWebContext* Context();
 
+    // A new view (a floating reference) with its own content rules. It joins the web process of a view that
+    // is open already, so a second window starts no process and takes no memory of its own for one.
+    GtkWidget* NewView(WebKitUserContentManager* content);
+
     // The engine's stored data, one record per origin name; `done` runs later on this thread.
     void Fetch(std::function<void(std::vector<WebDataRecord>)> done);
     void Remove(const std::string& origin, bool cookies, std::function<void()> done);
@@ -30,10 +34,12 @@ public:
 private:
     void Create();
     WebKitWebsiteDataManager* Manager();
+    static void OnViewGone(gpointer self, GObject* view);
 
     GObjectPtr<WebKitWebsiteDataManager> manager;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<GCancellable> cancellable;
+    std::vector<GObject*> views; // the views alive, oldest first; not owned
 };
 
 } // namespace platform::x11

@@ -2,6 +2,7 @@
 
 #include "browser/external_messages.h"
 #include "platform/x11/top_level_window.h"
+#include "platform/x11/web_context.h"
 #include "platform/x11/utf8.h"
 
 namespace platform::x11 {
@@ -17,10 +18,9 @@ constexpr char noScrollBarsStyle[] = "html, body { scrollbar-width: none !import
 
 } // namespace
 
-WebView::WebView(WebKitWebContext* context, BrowserEvents& sink, std::function<TopLevelWindow*()> findHost)
+WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLevelWindow*()> findHost)
     : events(sink), host(std::move(findHost)), content(AdoptGObject(webkit_user_content_manager_new())) {
-    view = AdoptWidget(GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                               "user-content-manager", content.get(), nullptr)));
+    view = AdoptWidget(context.NewView(content.get()));
     WebKitWebView* webView = WEBKIT_WEB_VIEW(view.get());
     g_signal_connect(webView, "decide-policy", G_CALLBACK(&WebView::OnDecidePolicy), this);
     g_signal_connect(webView, "load-changed", G_CALLBACK(&WebView::OnLoadChanged), this);
@@ -52,9 +52,13 @@ void WebView::Place(const RECT& rect, bool visible) {
     TopLevelWindow* topLevel = host();
     if (!topLevel)
         return;
-    if (gtk_widget_get_parent(view.get()) == GTK_WIDGET(topLevel->Children()))
+    GtkWidget* fixed = GTK_WIDGET(topLevel->Children());
+    const bool held = gtk_widget_get_parent(view.get()) == fixed;
+    if (held)
         gtk_fixed_move(topLevel->Children(), view.get(), rect.left, rect.top);
-    gtk_widget_set_size_request(view.get(), std::max<int>(rect.Width(), 1), std::max<int>(rect.Height(), 1));
+    const int width = std::max<int>(rect.Width(), 1);
+    const int height = std::max<int>(rect.Height(), 1);
+    gtk_widget_set_size_request(view.get(), width, height);
     gtk_widget_set_visible(view.get(), visible);
     const GdkRectangle area{rect.left, rect.top, rect.Width(), rect.Height()};
     topLevel->NativeChildPlaced(this, area, visible && rect.Width() > 0 && rect.Height() > 0);

@@ -14,11 +14,12 @@
 namespace platform::x11 {
 
 class TopLevelWindow;
+class WebContext;
 
 class WebView final : public NativeBrowser {
 public:
     // `host` finds the top-level window that holds the view, or null once it has gone.
-    WebView(WebKitWebContext* context, BrowserEvents& events, std::function<TopLevelWindow*()> host);
+    WebView(WebContext& context, BrowserEvents& events, std::function<TopLevelWindow*()> host);
     ~WebView() override;
 
     void Navigate(const std::u16string& url) override;
