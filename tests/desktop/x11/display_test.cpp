@@ -300,14 +300,7 @@ TEST_F(X11DisplayTest, MinimiseAndRestoreFromTheTaskbarAreReportedToTheModel) {
     std::optional<Window> mover = StartWithWindow("mover", "mover");
     ASSERT_TRUE(mover);
     // A taskbar minimises through WM_CHANGE_STATE and restores by activating.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = *mover;
-    event.xclient.message_type = InternAtom(X(), "WM_CHANGE_STATE");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = IconicState;
-    XSendEvent(X(), Root(X()), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(X());
+    SendClientMessage(*mover, "WM_CHANGE_STATE", IconicState);
     EXPECT_TRUE(WaitForLine(*probe, "minimized mover"));
     EXPECT_EQ(WmState(X(), *mover), IconicState);
     SendClientMessage(*mover, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
