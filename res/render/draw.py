@@ -126,6 +126,17 @@ def RoundedRect(ctx, x, y, w, h, r):
     ctx.close_path()
 
 
+# A small filled diamond, 8 pixels across, centred on (x, y): the ornament at the ends of rules.
+def Diamond(ctx, x, y, colour):
+    ctx.move_to(x, y - 4)
+    ctx.line_to(x + 4, y)
+    ctx.line_to(x, y + 4)
+    ctx.line_to(x - 4, y)
+    ctx.close_path()
+    Rgb(ctx, colour)
+    ctx.fill()
+
+
 def SetFont(ctx, face, size, bold=True):
     ctx.select_font_face(face, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD if bold else cairo.FONT_WEIGHT_NORMAL)
     ctx.set_font_size(size)
@@ -498,13 +509,7 @@ def LoginArtwork():
         ctx.set_line_width(1.2)
         ctx.stroke()
         for x in (x0, x1):
-            ctx.move_to(x, 103)
-            ctx.line_to(x + 4, 107)
-            ctx.line_to(x, 111)
-            ctx.line_to(x - 4, 107)
-            ctx.close_path()
-            Rgb(ctx, GOLD)
-            ctx.fill()
+            Diamond(ctx, x, 107, GOLD)
     seal_x, seal_y = tx + title_width + 124, 90
     RoundedRect(ctx, seal_x, seal_y, 30, 30, 3)
     Rgb(ctx, CINNABAR)
@@ -903,13 +908,7 @@ def DialogFace():
         ctx.set_line_width(1)
         ctx.stroke()
     for x in (12, width - 12):
-        ctx.move_to(x, 20)
-        ctx.line_to(x + 4, 24)
-        ctx.line_to(x, 28)
-        ctx.line_to(x - 4, 24)
-        ctx.close_path()
-        Rgb(ctx, JADE)
-        ctx.fill()
+        Diamond(ctx, x, 24, JADE)
     # The border: ink, gold, jade.
     ctx.rectangle(0.5, 0.5, width - 1, height - 1)
     Rgb(ctx, INK)
