@@ -60,6 +60,16 @@ void WebView::Place(const RECT& rect, bool visible) {
     const int height = std::max<int>(rect.Height(), 1);
     gtk_widget_set_size_request(view.get(), width, height);
     gtk_widget_set_visible(view.get(), visible);
+    // The window lays its children out only after the window manager has confirmed its own new size. Until
+    // then the mouse would still find the view where it was, over what the model has put there now (the
+    // title bar after full screen), so the view goes to its new place at once.
+    if (held && visible && gtk_widget_get_realized(view.get())) {
+        GtkAllocation origin;
+        gtk_widget_get_allocation(fixed, &origin);
+        gtk_widget_get_preferred_size(view.get(), nullptr, nullptr);
+        GtkAllocation allocation{origin.x + rect.left, origin.y + rect.top, width, height};
+        gtk_widget_size_allocate(view.get(), &allocation);
+    }
     const GdkRectangle area{rect.left, rect.top, rect.Width(), rect.Height()};
     topLevel->NativeChildPlaced(this, area, visible && rect.Width() > 0 && rect.Height() > 0);
 }
