@@ -110,6 +110,37 @@ TEST_F(GameWindowTest, TheTitleBarButtonsAndHotKeysWalkTheModes) {
     recorder->Take("after boss key");
 }
 
+// The pointer goes straight to a title-bar button and presses, without resting on it first.
+TEST_F(GameWindowTest, TitleBarButtonsTakeTheFirstClickRightAfterAHotKey) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    const int width = Maximised().width;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Out of full screen the page moves down off the title bar.
+        input->KeyTap(XK_F11);
+        ASSERT_TRUE(WaitForGeometry(game, FullScreen(), "full screen by F11"));
+        input->KeyTap(XK_F11);
+        ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised by F11"));
+        input->Click(TitleButtonCentre(Geometry(game), width, fullScreenButton));
+        ASSERT_TRUE(WaitForGeometry(game, FullScreen(), "full screen by the first click on its button"));
+        input->KeyTap(XK_F11);
+        ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised again"));
+
+        input->KeyTap(XK_F10);
+        ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
+        // Until the window manager gives the focus to something else, it is nowhere and the server drops
+        // every key, hot keys too.
+        ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(X()) != None; }, 5s, "the focus off the hidden game"));
+        input->KeyTap(XK_F10);
+        ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10"));
+        input->Click(TitleButtonCentre(Geometry(game), width, restoreButton));
+        ASSERT_TRUE(WaitForGeometry(game, Normal(), "normal by the first click on the restore button"));
+        input->Click(TitleButtonCentre(Geometry(game), 1000, restoreButton));
+        ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised by its button"));
+    }
+}
+
 TEST_F(GameWindowTest, MinimiseAndRestoreFromTheTaskbarReappliesTheModesGeometry) {
     Window game = OpenGame();
     ASSERT_NE(game, 0u);
