@@ -92,6 +92,17 @@ bool Cancelled(GError* error) {
     return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
+// The fetched records (none when the fetch failed), or nothing once the context has cancelled it.
+std::optional<DataList> FinishFetch(GObject* source, GAsyncResult* result) {
+    GError* rawError = nullptr;
+    DataList records(
+        webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
+    GErrorPtr error(rawError);
+    if (Cancelled(error.get()))
+        return std::nullopt;
+    return records;
+}
+
 void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<RemoveRequest> request(static_cast<RemoveRequest*>(data));
     GError* rawError = nullptr;
@@ -103,14 +114,11 @@ void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
 
 void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<RemoveRequest> request(static_cast<RemoveRequest*>(data));
-    GError* rawError = nullptr;
-    DataList records(
-        webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
-    GErrorPtr error(rawError);
-    if (Cancelled(error.get()))
+    std::optional<DataList> records = FinishFetch(source, result);
+    if (!records)
         return;
     GList* chosen = nullptr;
-    for (GList* item = records.get(); item; item = item->next) {
+    for (GList* item = records->get(); item; item = item->next) {
         auto* record = static_cast<WebKitWebsiteData*>(item->data);
         if (request->origin == webkit_website_data_get_name(record))
             chosen = g_list_prepend(chosen, record);
@@ -128,14 +136,11 @@ void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
 
 void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<FetchRequest> request(static_cast<FetchRequest*>(data));
-    GError* rawError = nullptr;
-    DataList records(
-        webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
-    GErrorPtr error(rawError);
-    if (Cancelled(error.get()))
+    std::optional<DataList> records = FinishFetch(source, result);
+    if (!records)
         return;
     std::vector<WebDataRecord> found;
-    for (GList* item = records.get(); item; item = item->next) {
+    for (GList* item = records->get(); item; item = item->next) {
         auto* record = static_cast<WebKitWebsiteData*>(item->data);
         const WebKitWebsiteDataTypes types = webkit_website_data_get_types(record);
         found.push_back({webkit_website_data_get_name(record), (types & WEBKIT_WEBSITE_DATA_COOKIES) != 0,
