@@ -597,6 +597,88 @@ TEST_F(X11BareDesktopTest, LayeredWindowWithoutACompositorIsCutToItsSolidPixelsA
     EXPECT_TRUE(WaitForLine(*probe, "press below 20 180"));
 }
 
+// The test is the window manager here: it lets the button go between the program's request to move the window
+// and taking the pointer, the order a quick click or a busy window manager gives.
+class X11MoveRequestTest : public X11DisplayTest {
+protected:
+    static constexpr long moveResizeMove = 8;
+    static constexpr long moveResizeCancel = 11;
+
+    XSessionOptions SessionOptions() const override {
+        XSessionOptions options;
+        options.windowManager = false;
+        options.compositor = false;
+        options.tray = false;
+        return options;
+    }
+
+    void SetUp() override {
+        X11DisplayTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A window manager that moves windows on request, announced before the probe looks.
+        const Window check = XCreateSimpleWindow(X(), Root(X()), -10, -10, 1, 1, 0, 0, 0);
+        const Atom checkAtom = InternAtom(X(), "_NET_SUPPORTING_WM_CHECK");
+        for (Window on : {Root(X()), check})
+            XChangeProperty(X(), on, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check), 1);
+        const Atom supported = InternAtom(X(), "_NET_WM_MOVERESIZE");
+        XChangeProperty(X(), Root(X()), InternAtom(X(), "_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&supported), 1);
+        XSync(X(), False);
+        // Requests to the window manager go to the root window, where a connection of our own sees them.
+        requests = OpenDisplay(session->Display());
+        ASSERT_TRUE(requests);
+        XSelectInput(requests.get(), Root(requests.get()), SubstructureNotifyMask);
+        XSync(requests.get(), False);
+    }
+
+    // Without a window manager nobody marks the program's windows as clients: they are the root's children.
+    std::optional<Window> UnmanagedWindow(const std::string& name) {
+        for (Window child : RootChildren(X()))
+            if (Viewable(X(), child) && WindowName(X(), child) == name)
+                return child;
+        return std::nullopt;
+    }
+
+    // The directions of the move requests about `window` that have arrived, oldest first.
+    std::vector<long> MoveRequests(Window window) {
+        const Atom type = InternAtom(requests.get(), "_NET_WM_MOVERESIZE");
+        XSync(requests.get(), False);
+        while (XPending(requests.get())) {
+            XEvent event;
+            XNextEvent(requests.get(), &event);
+            if (event.type == ClientMessage && event.xclient.message_type == type &&
+                event.xclient.window == window)
+                received.push_back(event.xclient.data.l[2]);
+        }
+        return received;
+    }
+
+    DisplayConnection requests;
+    std::vector<long> received;
+};
+
+TEST_F(X11MoveRequestTest, AMoveWhosePressIsLetGoBeforeTheWindowManagerTakesThePointerIsTakenBack) {
+    probe = StartProbe("mover", {"mover"});
+    ASSERT_TRUE(probe);
+    std::optional<Window> mover;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (mover = UnmanagedWindow("mover")).has_value(); }, waitLimit, "mover"));
+    const std::vector<long> move{moveResizeMove};
+    const std::vector<long> moveThenCancel{moveResizeMove, moveResizeCancel};
+
+    // Let go once the program has asked: a window manager taking the pointer now would wait for a release
+    // that has gone, moving the window with the bare pointer and eating the next click.
+    input->MoveMouse({250, 210});
+    input->ButtonDown();
+    ASSERT_TRUE(WaitUntil([&] { return MoveRequests(*mover) == move; }, waitLimit, "the move request"));
+    input->ButtonUp();
+    EXPECT_TRUE(
+        WaitUntil([&] { return MoveRequests(*mover) == moveThenCancel; }, waitLimit, "the move taken back"))
+        << ::testing::PrintToString(MoveRequests(*mover));
+}
+
 class X11WebTest : public X11DisplayTest {
 protected:
     void SetUp() override {
