@@ -131,7 +131,7 @@ TEST_F(GameWindowTest, TitleBarButtonsTakeTheFirstClickRightAfterAHotKey) {
         ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
         // Until the window manager gives the focus to something else, it is nowhere and the server drops
         // every key, hot keys too.
-        ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(X()) != None; }, 5s, "the focus off the hidden game"));
+        ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(X()) != None; }, 5s, "the focus elsewhere"));
         input->KeyTap(XK_F10);
         ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10"));
         input->Click(TitleButtonCentre(Geometry(game), width, restoreButton));
