@@ -142,6 +142,9 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
         << "\n"
         << SizeLine("the floor (for scale)", BENCH_FLOOR) << "\n\n";
 
+    out << "What the profiles behind these figures found, what was changed for them and what it gained: "
+           "[performance-findings.md](performance-findings.md).\n\n";
+
     out << "## The machine\n\n"
         << "- " << machine.cpu << ", " << machine.cores << " cores, " << machine.memory << " memory"
         << (std::filesystem::exists("/dev/dri") ? "" : ", no GPU") << "\n"
