@@ -1,6 +1,8 @@
 // The game window on a real desktop: the hand-off from the login page, its title bar, and its window modes.
 #include "launcher_fixture.h"
 
+#include <algorithm>
+
 namespace desktop {
 namespace {
 
@@ -36,6 +38,10 @@ TEST_F(GameWindowTest, SigningInOpensTheGameMaximisedSignedInActiveAndOnTheTaskb
     EXPECT_FALSE(LoginWindow(Launcher().Pid()));
     EXPECT_FALSE(LoginPanel(Launcher().Pid()));
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));
+
+    // The game page joined the login page's web process rather than waiting for one of its own.
+    const std::vector<std::string> children = ChildProcessNames(Launcher().Pid());
+    EXPECT_EQ(std::count(children.begin(), children.end(), "WebKitWebProces"), 1);
 
     // The login page's catch went to the game window, signed in: its request carried the session cookie.
     std::vector<std::string> games = RequestRecords("/game/");

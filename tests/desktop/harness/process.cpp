@@ -92,6 +92,25 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+std::vector<std::string> ChildProcessNames(pid_t parent) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        // /proc/<pid>/stat: pid (name) state ppid ...; the name may hold spaces and parentheses.
+        const std::string stat = ReadFile(entry.path() / "stat");
+        const std::size_t open = stat.find('(');
+        const std::size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent)
+            names.push_back(stat.substr(open + 1, close - open - 1));
+    }
+    return names;
+}
+
 std::optional<Process> Process::Start(const ProcessSpec& spec, std::string& error) {
     if (spec.argv.empty()) {
         error = "no program given";

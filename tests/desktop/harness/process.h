@@ -64,4 +64,7 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// The names (as the kernel keeps them, at most 15 characters) of the processes whose parent is `parent`.
+std::vector<std::string> ChildProcessNames(pid_t parent);
+
 } // namespace desktop
