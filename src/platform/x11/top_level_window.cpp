@@ -1,7 +1,5 @@
 #include "platform/x11/top_level_window.h"
 
-#include <cstdlib>
-
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/x11/key_codes.h"
@@ -100,6 +98,13 @@ void TopLevelWindow::ApplyGeometry(const RECT& rect) {
         pendingMove = POINT{rect.left, rect.top};
     }
     appliedRect = rect;
+}
+
+void TopLevelWindow::PlaceAsTheModelHasIt() {
+    if (const WindowRecord* record = Windows().Find(handle)) {
+        appliedRect.reset();
+        ApplyGeometry(record->rect);
+    }
 }
 
 void TopLevelWindow::ApplyVisibility(bool visible, bool minimized) {
@@ -270,9 +275,8 @@ gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, g
     Windows().UserMinimized(handle, iconic);
     // A restored window goes where the model has it now, whatever the window manager remembered: now, and
     // again once the window manager has mapped it, as it places a restored window itself.
-    if (const WindowRecord* record = Windows().Find(handle); record && !iconic) {
-        self->appliedRect.reset();
-        self->ApplyGeometry(record->rect);
+    if (!iconic) {
+        self->PlaceAsTheModelHasIt();
         self->placeWhenMapped = true;
     }
     return FALSE;
@@ -283,10 +287,7 @@ gboolean TopLevelWindow::OnMap(GtkWidget*, GdkEvent*, gpointer data) {
     if (!self->placeWhenMapped)
         return FALSE;
     self->placeWhenMapped = false;
-    if (const WindowRecord* record = Windows().Find(self->handle)) {
-        self->appliedRect.reset();
-        self->ApplyGeometry(record->rect);
-    }
+    self->PlaceAsTheModelHasIt();
     return FALSE;
 }
 

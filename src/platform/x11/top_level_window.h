@@ -52,6 +52,8 @@ private:
 
     bool OwnEvent(GdkWindow* eventWindow) const;
     void ApplyGeometry(const RECT& rect);
+    // Moves and sizes the window where the model has it, whatever the window manager did meanwhile.
+    void PlaceAsTheModelHasIt();
     void ApplyVisibility(bool visible, bool minimized);
     void ApplyIcon(HICON big, HICON small);
     void ApplyShape();

@@ -2,8 +2,8 @@
 
 #include "browser/external_messages.h"
 #include "platform/x11/top_level_window.h"
-#include "platform/x11/web_context.h"
 #include "platform/x11/utf8.h"
+#include "platform/x11/web_context.h"
 
 namespace platform::x11 {
 
