@@ -8,6 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libssl-dev openssl
     xvfb xauth openbox xcompmgr trayer x11-utils
+    bubblewrap xdg-dbus-proxy
     fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
 )
 

@@ -40,8 +40,10 @@ TEST_F(GameWindowTest, SigningInOpensTheGameMaximisedSignedInActiveAndOnTheTaskb
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));
 
     // The game page joined the login page's web process rather than waiting for one of its own.
-    const std::vector<std::string> children = ChildProcessNames(Launcher().Pid());
-    EXPECT_EQ(std::count(children.begin(), children.end(), "WebKitWebProces"), 1);
+    const std::vector<ProcessEntry> processes = DescendantProcesses(Launcher().Pid());
+    EXPECT_EQ(std::count_if(processes.begin(), processes.end(),
+                            [](const ProcessEntry& process) { return process.name == "WebKitWebProces"; }),
+              1);
 
     // The login page's catch went to the game window, signed in: its request carried the session cookie.
     std::vector<std::string> games = RequestRecords("/game/");

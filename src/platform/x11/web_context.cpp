@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/special_folders.h"
+#include "platform/x11/sandbox.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,8 @@ void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
 
 } // namespace
 
+WebContext::WebContext() : sandboxCanStart(std::async(std::launch::async, [] { return SandboxCanStart(); })) {}
+
 WebContext::~WebContext() {
     if (cancellable)
         g_cancellable_cancel(cancellable.get());
@@ -213,6 +216,11 @@ void WebContext::Create() {
         MarkFileInUse(database);
     }
     context = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // Pages run with none of the player's rights, where the machine can confine them.
+    if (sandboxCanStart.get())
+        webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+    else
+        std::fputs("yunzhan: web pages run without the sandbox: bubblewrap cannot start here\n", stderr);
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
     if (const std::string extensions = ExtensionsFolder(); !extensions.empty())
         webkit_web_context_set_web_extensions_directory(context.get(), extensions.c_str());

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace platform::x11 {
 
 class WebContext {
 public:
-    WebContext() = default;
+    WebContext();
     ~WebContext();
     WebContext(const WebContext&) = delete;
     WebContext& operator=(const WebContext&) = delete;
@@ -40,6 +41,7 @@ private:
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<GCancellable> cancellable;
     std::vector<GObject*> views; // the views alive, oldest first; not owned
+    std::future<bool> sandboxCanStart; // asked at once, so the answer is there when the first view needs it
 };
 
 } // namespace platform::x11

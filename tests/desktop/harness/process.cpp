@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -92,8 +93,16 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::vector<std::string> ChildProcessNames(pid_t parent) {
-    std::vector<std::string> names;
+namespace {
+
+struct ProcessStat {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    std::string name;
+};
+
+std::vector<ProcessStat> AllProcesses() {
+    std::vector<ProcessStat> processes;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         // /proc/<pid>/stat: pid (name) state ppid ...; the name may hold spaces and parentheses.
@@ -105,10 +114,44 @@ std::vector<std::string> ChildProcessNames(pid_t parent) {
         std::istringstream rest(stat.substr(close + 1));
         std::string state;
         pid_t ppid = 0;
-        if (rest >> state >> ppid && ppid == parent)
-            names.push_back(stat.substr(open + 1, close - open - 1));
+        if (rest >> state >> ppid)
+            processes.push_back({pid_t(std::atoi(stat.c_str())), ppid, stat.substr(open + 1, close - open - 1)});
     }
+    return processes;
+}
+
+} // namespace
+
+std::vector<std::string> ChildProcessNames(pid_t parent) {
+    std::vector<std::string> names;
+    for (const ProcessStat& process : AllProcesses())
+        if (process.parent == parent)
+            names.push_back(process.name);
     return names;
+}
+
+std::vector<ProcessEntry> DescendantProcesses(pid_t root) {
+    const std::vector<ProcessStat> processes = AllProcesses();
+    std::vector<ProcessEntry> found;
+    std::vector<pid_t> parents{root};
+    while (!parents.empty()) {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        for (const ProcessStat& process : processes) {
+            if (process.parent != parent)
+                continue;
+            found.push_back({process.pid, process.name});
+            parents.push_back(process.pid);
+        }
+    }
+    return found;
+}
+
+std::optional<pid_t> FindDescendant(pid_t root, const std::string& name) {
+    for (const ProcessEntry& process : DescendantProcesses(root))
+        if (process.name == name)
+            return process.pid;
+    return std::nullopt;
 }
 
 std::optional<Process> Process::Start(const ProcessSpec& spec, std::string& error) {

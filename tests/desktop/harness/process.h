@@ -67,4 +67,14 @@ std::string ReadFile(const std::filesystem::path& path);
 // The names (as the kernel keeps them, at most 15 characters) of the processes whose parent is `parent`.
 std::vector<std::string> ChildProcessNames(pid_t parent);
 
+struct ProcessEntry {
+    pid_t pid = 0;
+    std::string name; // at most 15 characters, as the kernel keeps it
+};
+// Every process below `root`: children, their children and so on (a sandbox starts the web engine's
+// processes one level down).
+std::vector<ProcessEntry> DescendantProcesses(pid_t root);
+// The first descendant of `root` with that kernel name.
+std::optional<pid_t> FindDescendant(pid_t root, const std::string& name);
+
 } // namespace desktop
