@@ -2,6 +2,7 @@
 
 #include "embedded_site.h"
 #include "json_writer.h"
+#include "page_rights_routes.h"
 #include "request_fields.h"
 
 #include <httplib.h>
@@ -210,6 +211,7 @@ const std::vector<ProbeKind>& ProbeKinds() {
         {"fps", {{"page", FieldType::Text}, {"n", FieldType::Number}, {"fps", FieldType::Number}}},
         {"load", {{"page", FieldType::Text}, {"perfNow", FieldType::Number}, {"dateNow", FieldType::Number}}},
         {"keys", {{"page", FieldType::Text}, {"key", FieldType::Text}}},
+        {"events", {{"page", FieldType::Text}, {"event", FieldType::Text}, {"value", FieldType::Text}}},
     };
     return kinds;
 }
@@ -302,6 +304,7 @@ void InstallSiteRoutes(httplib::Server& server, SiteState& state) {
     server.Post("/game/", withState(GamePage));
     server.Get("/game/index.html", withState(GamePage));
     InstallProbes(server, state);
+    InstallPageRightsRoutes(server);
 
     server.Get("/test/blocked", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("Cache-Control", "no-store");

@@ -30,6 +30,19 @@ void CWebBrowser2::Navigate(const std::u16string& url, VARIANT* flags, VARIANT* 
     platform::InvokeBrowser(m_hWnd, call);
 }
 
+void CWebBrowser2::SetFullScreen(BOOL fullScreen) {
+    if (!m_hWnd)
+        return;
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BOOL;
+    value.boolVal = fullScreen ? VARIANT_TRUE : VARIANT_FALSE;
+    platform::BrowserCall call;
+    call.dispid = dispidFullScreen;
+    call.arguments = {&value, nullptr, nullptr, nullptr};
+    platform::InvokeBrowser(m_hWnd, call);
+}
+
 void CWebBrowser2::Refresh() {
     if (!m_hWnd)
         return;

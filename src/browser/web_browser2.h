@@ -12,6 +12,7 @@ class CWebBrowser2 : public CWnd {
 public:
     static constexpr DISPID dispidNavigate = 0x68;
     static constexpr DISPID dispidRefresh = -550;
+    static constexpr DISPID dispidFullScreen = 0x197;
 
     // Creates the control in place as a child of the parent dialog; the launcher's browsers come from their
     // templates instead, so only a caller outside the launcher would use it.
@@ -22,4 +23,6 @@ public:
     void Navigate(const std::u16string& url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,
                   VARIANT* headers);
     void Refresh();
+    // The FullScreen property: FALSE takes the page out of the full screen it asked for.
+    void SetFullScreen(BOOL fullScreen);
 };

@@ -13,6 +13,7 @@ class CWnd;
 
 inline constexpr DISPID DISPID_BEFORENAVIGATE2 = 250;
 inline constexpr DISPID DISPID_NAVIGATECOMPLETE2 = 252;
+inline constexpr DISPID DISPID_ONFULLSCREEN = 258;
 inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 
 // What the browser control passes with its events; Cancel only for BeforeNavigate2.
@@ -24,6 +25,7 @@ struct BrowserEventArgs {
     VARIANT* postData = nullptr;
     VARIANT* headers = nullptr;
     BOOL* cancel = nullptr;
+    VARIANT_BOOL fullScreen = VARIANT_FALSE; // OnFullScreen only
 };
 
 struct EventSinkEntry {
@@ -48,6 +50,13 @@ template <class T>
 EventSinkEntry OnBrowserEvent(int controlId, DISPID dispid, void (T::*handler)(IDispatch*, VARIANT*)) {
     return {controlId, dispid, [handler](CWnd& window, BrowserEventArgs& args) {
                 (static_cast<T&>(window).*handler)(args.pDisp, args.url);
+            }};
+}
+
+// OnFullScreen: whether the page is now full screen.
+template <class T> EventSinkEntry OnBrowserEvent(int controlId, DISPID dispid, void (T::*handler)(BOOL)) {
+    return {controlId, dispid, [handler](CWnd& window, BrowserEventArgs& args) {
+                (static_cast<T&>(window).*handler)(args.fullScreen != VARIANT_FALSE);
             }};
 }
 

@@ -77,6 +77,13 @@ void COleControlSite::NavigateComplete(const std::u16string& url) { Fire(DISPID_
 
 void COleControlSite::DocumentComplete(const std::u16string& url) { Fire(DISPID_DOCUMENTCOMPLETE, url, nullptr); }
 
+bool COleControlSite::FullScreenChanged(bool fullScreen) {
+    BrowserEventArgs args;
+    args.fullScreen = fullScreen ? VARIANT_TRUE : VARIANT_FALSE;
+    // A container without a handler for the event does not take the page's full screen.
+    return m_pCtrlCont->m_pWnd->FireBrowserEvent(m_nID, DISPID_ONFULLSCREEN, args);
+}
+
 namespace {
 
 // The site's document handler, if its interface map has one; the caller releases it.

@@ -40,6 +40,7 @@ public:
     void ExternalRequested() override;
     bool ContextMenuRequested() override;
     DWORD HostFlags() override;
+    bool FullScreenChanged(bool fullScreen) override;
 
     COleControlContainer* m_pCtrlCont;
     HWND m_hWnd = nullptr;

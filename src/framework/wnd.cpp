@@ -210,9 +210,9 @@ LRESULT CWnd::Default() {
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
-void CWnd::FireBrowserEvent(int controlId, DISPID dispid, BrowserEventArgs& args) {
-    if (const EventSinkMap* map = GetEventSinkMap())
-        map->Fire(*this, controlId, dispid, args);
+bool CWnd::FireBrowserEvent(int controlId, DISPID dispid, BrowserEventArgs& args) {
+    const EventSinkMap* map = GetEventSinkMap();
+    return map && map->Fire(*this, controlId, dispid, args);
 }
 
 bool EventSinkMap::Fire(CWnd& container, int controlId, DISPID dispid, BrowserEventArgs& args) const {

@@ -35,7 +35,7 @@ public:
     virtual void PostNcDestroy() {}
     // The browser events of this window's controls; none unless a window declares its map.
     virtual const EventSinkMap* GetEventSinkMap() const { return nullptr; }
-    void FireBrowserEvent(int controlId, DISPID dispid, BrowserEventArgs& args);
+    bool FireBrowserEvent(int controlId, DISPID dispid, BrowserEventArgs& args);
     // A child reflects WM_DRAWITEM here.
     virtual void DrawItem(DRAWITEMSTRUCT*) {}
 

@@ -43,6 +43,7 @@ const MessageMap& CGameDialog::GetMessageMap() const {
 const EventSinkMap* CGameDialog::GetEventSinkMap() const {
     static const EventSinkMap map({
         OnBrowserEvent(browserId, DISPID_NAVIGATECOMPLETE2, &CGameDialog::NavigateComplete2GameBrowser),
+        OnBrowserEvent(browserId, DISPID_ONFULLSCREEN, &CGameDialog::OnFullScreenGameBrowser),
     });
     return &map;
 }

@@ -52,6 +52,9 @@ public:
     int bossHotKeyId = 1001;
     int fullScreenHotKeyId = 1002;
     int windowMode = ModeMaximized;
+    // The page's own full screen, and the mode to return to when the page leaves it.
+    bool pageFullScreen = false;
+    int modeBeforePage = ModeMaximized;
     NOTIFYICONDATAW trayIconData{};
     CBitmap titleBarBitmap;
     HICON appIcon = nullptr;
@@ -91,4 +94,5 @@ private:
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonDblClk(UINT flags, CPoint point);
     void NavigateComplete2GameBrowser(IDispatch* frame, VARIANT* url);
+    void OnFullScreenGameBrowser(BOOL fullScreen);
 };

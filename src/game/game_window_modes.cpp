@@ -89,8 +89,31 @@ void CGameDialog::OnFullScreen() {
 void CGameDialog::ToggleFullScreen() {
     if (!IsWindowVisible())
         return;
+    // F11 ends the page's full screen along with the window's.
+    if (pageFullScreen) {
+        pageFullScreen = false;
+        gameBrowser.SetFullScreen(FALSE);
+    }
     // Leaving full screen always maximises, whatever mode full screen was entered from.
     windowMode = windowMode == ModeFullScreen ? ModeMaximized : ModeFullScreen;
+    ApplyWindowMode();
+}
+
+void CGameDialog::OnFullScreenGameBrowser(BOOL fullScreen) {
+    // A page's full screen is the window's own; leaving it returns to the mode the page found.
+    if (fullScreen) {
+        if (pageFullScreen)
+            return;
+        pageFullScreen = true;
+        modeBeforePage = windowMode;
+        windowMode = ModeFullScreen;
+        ApplyWindowMode();
+        return;
+    }
+    if (!pageFullScreen)
+        return;
+    pageFullScreen = false;
+    windowMode = modeBeforePage;
     ApplyWindowMode();
 }
 

@@ -48,6 +48,8 @@ public:
     // How the host wants the view dressed: DOCHOSTUIFLAG_* bits (0x4 no border, 0x8 no scroll bars). Asked
     // when the host's site is attached; the answer reaches the view through NativeBrowser::SetHostFlags.
     virtual DWORD HostFlags() = 0;
+    // The page entered or left full screen. Entering is refused unless the host takes it (returns true).
+    virtual bool FullScreenChanged(bool fullScreen) = 0;
 };
 
 // One origin's data in the web engine's store: the URL cache of this desktop.
@@ -68,6 +70,8 @@ public:
     virtual void Focus() = 0;
     // DOCHOSTUIFLAG_* bits from the host (see BrowserEvents::HostFlags).
     virtual void SetHostFlags(DWORD flags) = 0;
+    // Takes the page out of its full screen, if it is in it; the page then reports leaving it.
+    virtual void LeaveFullScreen() = 0;
 };
 
 class Display {

@@ -23,6 +23,8 @@ enum class Act {
     F11,
     DragAway,
     RestoreFromTaskbar,
+    PageEntersFullScreen,
+    PageLeavesFullScreen,
 };
 
 // What a mode looks like on the 1280 x 800 screen with a 1280 x 760 work area.
@@ -85,6 +87,12 @@ protected:
             break;
         case Act::RestoreFromTaskbar:
             Windows().UserMinimized(Window(), false);
+            break;
+        case Act::PageEntersFullScreen:
+            EXPECT_TRUE(Browser()->PageRequestsFullScreen()) << "the game window takes the page's full screen";
+            break;
+        case Act::PageLeavesFullScreen:
+            Browser()->PageExitsFullScreen();
             break;
         }
         Settle();
@@ -153,6 +161,33 @@ TEST_F(GameModesTest, SequencesOfThePlayersActionsEndInTheirMode) {
          normal,
          true,
          false},
+        {"the page's full screen", {Act::PageEntersFullScreen}, fullScreen, true, false},
+        {"the page leaves its full screen",
+         {Act::PageEntersFullScreen, Act::PageLeavesFullScreen},
+         maximized,
+         true,
+         false},
+        {"the page leaves its full screen entered from normal",
+         {Act::Restore, Act::PageEntersFullScreen, Act::PageLeavesFullScreen},
+         normal,
+         true,
+         false},
+        {"F11 leaves the page's full screen", {Act::PageEntersFullScreen, Act::F11}, maximized, true, false},
+        {"F11 from normal leaves the page's full screen maximised",
+         {Act::Restore, Act::PageEntersFullScreen, Act::F11},
+         maximized,
+         true,
+         false},
+        {"the page's full screen within F11's stays full screen when the page leaves",
+         {Act::F11, Act::PageEntersFullScreen, Act::PageLeavesFullScreen},
+         fullScreen,
+         true,
+         false},
+        {"a page leaving a full screen it never had changes nothing",
+         {Act::Restore, Act::PageLeavesFullScreen},
+         normal,
+         true,
+         false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -162,6 +197,10 @@ TEST_F(GameModesTest, SequencesOfThePlayersActionsEndInTheirMode) {
         EXPECT_EQ(Visible(), test.visible);
         EXPECT_EQ(Minimized(), test.minimized);
         ExpectLook(test.look);
+        // The page is full screen exactly while the window is full screen on its behalf.
+        EXPECT_EQ(Browser()->pageFullScreen, game->pageFullScreen);
+        if (test.look.mode != ModeFullScreen)
+            EXPECT_FALSE(Browser()->pageFullScreen);
         game.reset();
     }
 }

@@ -61,6 +61,16 @@ TEST_F(HandOffTest, TheCaughtAddressOpensOneGameWindowThatASecondCatchReuses) {
     EXPECT_EQ(display.trayIcons.size(), 1u) << "no second icon";
 }
 
+TEST_F(HandOffTest, TheLoginPageIsRefusedFullScreenAndTheGamePageGetsIt) {
+    EXPECT_FALSE(LoginPage().PageRequestsFullScreen());
+    EXPECT_FALSE(LoginPage().pageFullScreen);
+
+    EXPECT_TRUE(LoginPage().PageNavigates(gameAddress));
+    ASSERT_NE(GamePage(), nullptr);
+    EXPECT_TRUE(GamePage()->PageRequestsFullScreen());
+    EXPECT_EQ(app.gameWindow->windowMode, ModeFullScreen);
+}
+
 TEST_F(HandOffTest, OnlyWebAddressesOpenWhateverThePageChose) {
     struct Case {
         const char16_t* address;

@@ -32,6 +32,15 @@ HRESULT InvokeBrowser(HWND control, const BrowserCall& call) {
     case -550:
         native->Reload();
         return S_OK;
+    case 0x197: {
+        const VARIANT* value = call.arguments[0];
+        if (!value || value->vt != VT_BOOL)
+            return E_INVALIDARG;
+        if (value->boolVal != VARIANT_FALSE)
+            return E_NOTIMPL;
+        native->LeaveFullScreen();
+        return S_OK;
+    }
     default:
         return DISP_E_MEMBERNOTFOUND;
     }

@@ -46,6 +46,7 @@ public:
     }
     bool ContextMenuRequested() override { return sink && sink->ContextMenuRequested(); }
     DWORD HostFlags() override { return sink ? sink->HostFlags() : 0; }
+    bool FullScreenChanged(bool fullScreen) override { return sink && sink->FullScreenChanged(fullScreen); }
 
     BrowserEvents* sink = nullptr;
 };

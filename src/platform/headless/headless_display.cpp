@@ -18,6 +18,7 @@ public:
     void Place(const RECT& rect, bool visible) override { browser.Place(rect, visible); }
     void Focus() override {}
     void SetHostFlags(DWORD flags) override { browser.SetHostFlags(flags); }
+    void LeaveFullScreen() override { browser.LeaveFullScreen(); }
 
 private:
     std::map<HWND, FakeBrowser*>& registry;
@@ -32,6 +33,24 @@ void FakeBrowser::Navigate(const std::u16string& url) {
         return;
     navigations.push_back(url);
     current = url;
+}
+
+bool FakeBrowser::PageRequestsFullScreen() {
+    if (pageFullScreen || !events.FullScreenChanged(true))
+        return false;
+    pageFullScreen = true;
+    return true;
+}
+
+void FakeBrowser::PageExitsFullScreen() {
+    if (!pageFullScreen)
+        return;
+    pageFullScreen = false;
+    events.FullScreenChanged(false);
+}
+
+void FakeBrowser::LeaveFullScreen() {
+    PageExitsFullScreen();
 }
 
 bool FakeBrowser::PageNavigates(const std::u16string& url, bool mainFrame) {

@@ -24,16 +24,22 @@ public:
     }
     void Focus() override {}
     void SetHostFlags(DWORD flags) override { hostFlags = flags; }
+    void LeaveFullScreen() override;
 
     // A page (or one of its frames) asks to go to an address; true when the host cancelled it.
     bool PageNavigates(const std::u16string& url, bool mainFrame = true);
     void CompleteNavigation();
+    // The page asks for full screen (as a click on a full-screen control does); true when it got it.
+    bool PageRequestsFullScreen();
+    // The page leaves full screen by itself (its script, or Escape).
+    void PageExitsFullScreen();
 
     BrowserEvents& events;
     std::vector<std::u16string> navigations; // what was loaded, in order
     std::u16string current;
     int reloads = 0;
     DWORD hostFlags = 0;
+    bool pageFullScreen = false;
     RECT rect;
     bool visible = false;
 };

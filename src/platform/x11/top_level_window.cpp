@@ -264,6 +264,11 @@ gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
 
 gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
+    // Out of a page's full screen the window manager puts the window back where it was before; the model may
+    // have another place for it by now.
+    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
+        !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN))
+        self->PlaceAsTheModelHasIt();
     if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
         return FALSE;
     const bool iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
@@ -346,8 +351,10 @@ gboolean TopLevelWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpoi
 
 gboolean TopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
-    // Keys for a web view go to its page.
-    if (GtkWidget* focus = gtk_window_get_focus(self->Window()); focus && WEBKIT_IS_WEB_VIEW(focus))
+    // Keys for a web view go to it, and so do keys for the widgets it shows over its page (a script's dialog,
+    // the sign-in dialog of a site).
+    if (GtkWidget* focus = gtk_window_get_focus(self->Window());
+        focus && gtk_widget_get_ancestor(focus, WEBKIT_TYPE_WEB_VIEW))
         return FALSE;
     const UINT virtualKey = VirtualKeyFromKeySym(gdk_keyval_to_lower(event->keyval));
     if (!virtualKey)

@@ -10,6 +10,7 @@ namespace platform::x11 {
 namespace {
 
 constexpr DWORD noScrollBars = 0x8;
+constexpr char fullScreenWorld[] = "yunzhan-full-screen";
 
 // Scroll bars hidden, the page still scrollable by its script.
 constexpr char noScrollBarsStyle[] = "html, body { scrollbar-width: none !important; }"
@@ -27,6 +28,8 @@ WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLeve
     g_signal_connect(webView, "user-message-received", G_CALLBACK(&WebView::OnUserMessage), this);
     g_signal_connect(webView, "context-menu", G_CALLBACK(&WebView::OnContextMenu), this);
     g_signal_connect_after(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPressAfter), this);
+    g_signal_connect(webView, "enter-fullscreen", G_CALLBACK(&WebView::OnEnterFullScreen), this);
+    g_signal_connect(webView, "leave-fullscreen", G_CALLBACK(&WebView::OnLeaveFullScreen), this);
     if (TopLevelWindow* topLevel = host())
         gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
 }
@@ -91,6 +94,13 @@ void WebView::SetHostFlags(DWORD flags) {
         webkit_user_content_manager_add_style_sheet(content.get(), sheet);
         webkit_user_style_sheet_unref(sheet);
     }
+}
+
+void WebView::LeaveFullScreen() {
+    // In a world of its own, so a page cannot replace what the call finds.
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view.get()),
+                                        "if (document.fullscreenElement) document.exitFullscreen();", -1,
+                                        fullScreenWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool WebView::IsMainFrameNavigation(WebKitNavigationAction* action) const {
@@ -185,6 +195,20 @@ gboolean WebView::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpoi
 gboolean WebView::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                 gpointer data) {
     return static_cast<WebView*>(data)->events.ContextMenuRequested() ? TRUE : FALSE;
+}
+
+gboolean WebView::OnEnterFullScreen(WebKitWebView*, gpointer data) {
+    // The host makes its window full screen itself; the engine then marks the window full screen too, so
+    // the window manager and the host agree. A host that does not take it refuses the page.
+    auto* self = static_cast<WebView*>(data);
+    std::shared_ptr<bool> alive = self->alive;
+    const bool taken = self->events.FullScreenChanged(true);
+    return taken && *alive ? FALSE : TRUE;
+}
+
+gboolean WebView::OnLeaveFullScreen(WebKitWebView*, gpointer data) {
+    static_cast<WebView*>(data)->events.FullScreenChanged(false);
+    return FALSE; // the engine takes the window out of full screen
 }
 
 gboolean WebView::OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer data) {

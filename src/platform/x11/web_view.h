@@ -27,6 +27,7 @@ public:
     void Place(const RECT& rect, bool visible) override;
     void Focus() override;
     void SetHostFlags(DWORD flags) override;
+    void LeaveFullScreen() override;
 
 private:
     static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -36,6 +37,8 @@ private:
     static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                   gpointer self);
     static gboolean OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean OnEnterFullScreen(WebKitWebView*, gpointer self);
+    static gboolean OnLeaveFullScreen(WebKitWebView*, gpointer self);
 
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     bool IsMainFrameNavigation(WebKitNavigationAction* action) const;

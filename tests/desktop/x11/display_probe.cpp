@@ -220,6 +220,10 @@ public:
         return true;
     }
     DWORD HostFlags() override { return 0x4 | 0x8; }
+    bool FullScreenChanged(bool fullScreen) override {
+        Report(fullScreen ? "fullscreen in" : "fullscreen out");
+        return false;
+    }
 };
 
 Sink sink;
