@@ -511,4 +511,40 @@ TEST_F(UrlCacheTest, DeletingAnEntryRemovesThatKindOfDataOfItsOrigin) {
     EXPECT_TRUE(display.webData[0].otherData);
 }
 
+TEST_F(UrlCacheTest, AFetchTheEngineFailedIsAFailureNotAnEmptyCache) {
+    display.webData = {{"alpha.test", true, true}};
+    display.webDataFetchFails = true;
+    HANDLE search = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    DWORD size = 0;
+    cachetest::RunOffUiThread([&] {
+        search = FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
+        error = GetLastError();
+    });
+    EXPECT_EQ(search, nullptr);
+    EXPECT_EQ(error, ERROR_INTERNET_INTERNAL_ERROR);
+    EXPECT_EQ(size, 0u);
+
+    display.webDataFetchFails = false;
+    EXPECT_EQ(List().size(), 2u);
+}
+
+TEST_F(UrlCacheTest, ARemovalTheEngineFailedIsAFailureAndTheEntryStays) {
+    display.webData = {{"alpha.test", true, true}};
+    display.webDataRemovalFails = true;
+    BOOL deleted = TRUE;
+    DWORD error = 0;
+    cachetest::RunOffUiThread([&] {
+        deleted = DeleteUrlCacheEntryW(u"Cookie:alpha.test");
+        error = GetLastError();
+    });
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(error, ERROR_INTERNET_INTERNAL_ERROR);
+    EXPECT_TRUE(display.webDataRemovals.empty());
+    const std::vector<Entry> unchanged = {{u"Cookie:alpha.test", COOKIE_CACHE_ENTRY},
+                                          {u"Cache:alpha.test", NORMAL_CACHE_ENTRY}};
+    display.webDataRemovalFails = false;
+    EXPECT_EQ(List(), unchanged);
+}
+
 } // namespace
