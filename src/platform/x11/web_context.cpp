@@ -1,5 +1,6 @@
 #include "platform/x11/web_context.h"
 
+#include "platform/database_file.h"
 #include "platform/files.h"
 #include "platform/special_folders.h"
 
@@ -225,6 +226,8 @@ void WebContext::Create() {
     // The cookie database needs its folder beforehand, or cookies silently stay in memory.
     if (cookieFolder && MakePrivateFolder(*cookieFolder)) {
         const std::string database = (std::filesystem::path(*cookieFolder) / "cookies.sqlite").string();
+        // A broken store would be kept for ever and sign the player out at every start.
+        SetAsideBrokenDatabase(database);
         webkit_cookie_manager_set_persistent_storage(
             webkit_website_data_manager_get_cookie_manager(manager.get()), database.c_str(),
             WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
