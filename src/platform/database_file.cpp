@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace platform {
 
@@ -46,9 +48,12 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &status) == 0 || errno != ENOENT;
 }
 
-// Missing, Sound for an empty file, Broken unless the file starts with a database header; nothing when the
-// header is fine and the pages are to be checked.
-std::optional<DatabaseHealth> CheckHeader(const std::string& path) {
+// How the pages are to be read, once the header is fine.
+enum class Reading { Shared, Immutable };
+
+// Missing, Sound for an empty file, Broken unless the file starts with a database header; otherwise how the
+// pages are to be read.
+std::variant<DatabaseHealth, Reading> CheckHeader(const std::string& path) {
     const OpenFile file(path);
     if (file.fd < 0)
         return errno == ENOENT ? DatabaseHealth::Missing : DatabaseHealth::Broken;
@@ -69,7 +74,26 @@ std::optional<DatabaseHealth> CheckHeader(const std::string& path) {
     }
     if (got < headerSize || std::memcmp(start, header, sizeof(header)) != 0)
         return DatabaseHealth::Broken;
-    return std::nullopt;
+    // A reader of a database in write-ahead-log mode makes its log and shared memory beside it. With no log
+    // there, the file is the whole database and is read as it lies, so nothing new appears in the folder; a
+    // log there is its owner's to replay, and a reader shares it.
+    const bool writeAheadLog = start[18] == 2 && start[19] == 2;
+    return writeAheadLog && !Exists(path + "-wal") ? Reading::Immutable : Reading::Shared;
+}
+
+// An SQLite URI for the file, every byte but the plainest escaped, so that no name adds a parameter.
+std::string UriFor(const std::string& path, const char* parameters) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/-._~", c)) {
+            uri.push_back(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof(escaped), "%%%02X", unsigned(static_cast<unsigned char>(c)));
+            uri += escaped;
+        }
+    }
+    return uri + "?" + parameters;
 }
 
 // What an SQLite failure says about the file: damage, or only that it cannot be judged now.
@@ -86,9 +110,10 @@ DatabaseHealth HealthFromError(int code) {
     }
 }
 
-DatabaseHealth CheckPages(const std::string& path) {
+DatabaseHealth CheckPages(const std::string& path, Reading reading) {
+    const std::string uri = UriFor(path, reading == Reading::Immutable ? "mode=ro&immutable=1" : "mode=ro");
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int opened = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     const OpenDatabase database(raw);
     if (opened != SQLITE_OK)
         return HealthFromError(opened);
@@ -134,9 +159,10 @@ bool NameIsFree(const std::string& aside) {
 } // namespace
 
 DatabaseHealth CheckDatabase(const std::string& path) {
-    if (std::optional<DatabaseHealth> health = CheckHeader(path))
+    const std::variant<DatabaseHealth, Reading> header = CheckHeader(path);
+    if (const DatabaseHealth* health = std::get_if<DatabaseHealth>(&header))
         return *health;
-    return CheckPages(path);
+    return CheckPages(path, std::get<Reading>(header));
 }
 
 std::optional<std::string> SetAsideBrokenDatabase(const std::string& path) {

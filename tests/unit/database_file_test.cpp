@@ -38,13 +38,15 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 }
 
 // A cookie store of some hundred kilobytes, spread over many pages, as the engine keeps one.
-bool MakeDatabase(const fs::path& path, int rows = 2000) {
+bool MakeDatabase(const fs::path& path, bool writeAheadLog = false, int rows = 2000) {
     sqlite3* database = nullptr;
     if (sqlite3_open(path.c_str(), &database) != SQLITE_OK) {
         sqlite3_close(database);
         return false;
     }
     std::ostringstream script;
+    if (writeAheadLog)
+        script << "PRAGMA journal_mode=WAL;";
     script << "BEGIN; CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, name TEXT, value TEXT, host TEXT);"
            << "CREATE INDEX by_host ON moz_cookies (host);";
     for (int row = 0; row < rows; ++row)
@@ -106,6 +108,35 @@ TEST_F(DatabaseFileTest, ASoundDatabaseAndItsFolderAreLeftExactlyAsTheyAre) {
     EXPECT_EQ(SetAsideBrokenDatabase((folder / "cookies.sqlite").string()), std::nullopt);
     EXPECT_EQ(Snapshot(folder), before);
     EXPECT_EQ(fs::last_write_time(folder / "cookies.sqlite"), modified);
+}
+
+TEST_F(DatabaseFileTest, CheckingLeavesNothingNewInTheFolder) {
+    const struct {
+        const char* name;
+        bool writeAheadLog;
+        bool scribbled;
+    } cases[] = {
+        {"rollback.sqlite", false, false},
+        {"log.sqlite", true, false},
+        {"broken log.sqlite", true, true},
+        {"odd ?mode=rw&immutable=0#%41.sqlite", false, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path folder = Path("folder");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_TRUE(MakeDatabase(folder / test.name, test.writeAheadLog));
+        if (test.scribbled) {
+            std::string bytes = ReadAll(folder / test.name);
+            std::fill_n(bytes.begin() + 4096, 4096, '\xFF');
+            WriteAll(folder / test.name, bytes);
+        }
+        const auto before = Snapshot(folder);
+        EXPECT_EQ(CheckDatabase((folder / test.name).string()),
+                  test.scribbled ? DatabaseHealth::Broken : DatabaseHealth::Sound);
+        EXPECT_EQ(Snapshot(folder), before);
+    }
 }
 
 TEST_F(DatabaseFileTest, ADatabaseAnotherConnectionIsWritingIsNotBroken) {
