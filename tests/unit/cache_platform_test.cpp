@@ -140,6 +140,8 @@ TEST(SpecialFolderTest, FoldersFollowTheXdgRules) {
         {"no home, absolute XDG folders", std::nullopt, "/d", "/c", "/d/yunzhan/Cookies",
          "/c/yunzhan/Temporary Internet Files"},
         {"longer than the shell's buffer", tooLong, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"a home whose name is not UTF-8", "/home/\xFFp", std::nullopt, std::nullopt,
+         "/home/\xFFp/.local/share/yunzhan/Cookies", "/home/\xFFp/.cache/yunzhan/Temporary Internet Files"},
     };
     for (const FolderCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -152,7 +154,7 @@ TEST(SpecialFolderTest, FoldersFollowTheXdgRules) {
             const BOOL found = SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE);
             EXPECT_EQ(found != FALSE, expected.has_value()) << csidl;
             if (found && expected) {
-                EXPECT_EQ(platform::Utf16ToUtf8(buffer), *expected);
+                EXPECT_EQ(platform::WideToPath(buffer), *expected);
             }
         }
     }
