@@ -95,7 +95,7 @@ bool Cancelled(GError* error) {
 
 enum class Outcome { Done, Failed, Cancelled };
 
-// The fetched records (an empty list is no records) and whether the fetch worked.
+// Takes the fetched records into `records` (none: the store is empty) and says whether the fetch worked.
 Outcome FinishFetch(GObject* source, GAsyncResult* result, DataList& records) {
     GError* rawError = nullptr;
     records.reset(
@@ -103,10 +103,7 @@ Outcome FinishFetch(GObject* source, GAsyncResult* result, DataList& records) {
     GErrorPtr error(rawError);
     if (!error)
         return Outcome::Done;
-    if (Cancelled(error.get()))
-        return Outcome::Cancelled;
-    std::fprintf(stderr, "yunzhan: the web engine could not list its stored data: %s\n", error->message);
-    return Outcome::Failed;
+    return Cancelled(error.get()) ? Outcome::Cancelled : Outcome::Failed;
 }
 
 void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
@@ -115,12 +112,8 @@ void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
     const bool removed =
         webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError);
     GErrorPtr error(rawError);
-    if (Cancelled(error.get()))
-        return;
-    if (error)
-        std::fprintf(stderr, "yunzhan: the web engine could not remove stored data of %s: %s\n",
-                     request->origin.c_str(), error->message);
-    request->done(removed && !error);
+    if (!Cancelled(error.get()))
+        request->done(removed && !error);
 }
 
 void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
