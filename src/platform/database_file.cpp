@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,7 +84,9 @@ std::variant<DatabaseHealth, Reading> CheckHeader(const std::string& path) {
 std::string UriFor(const std::string& path, const char* parameters) {
     std::string uri = "file:";
     for (const char c : path) {
-        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/-._~", c)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
             uri.push_back(c);
         } else {
             char escaped[4];

@@ -120,6 +120,7 @@ TEST_F(DatabaseFileTest, CheckingLeavesNothingNewInTheFolder) {
         {"log.sqlite", true, false},
         {"broken log.sqlite", true, true},
         {"odd ?mode=rw&immutable=0#%41.sqlite", false, false},
+        {"\xFF\xC3 not UTF-8.sqlite", true, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
