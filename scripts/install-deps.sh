@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libxtst-dev libcairo2-dev
     googletest libgtest-dev libgmock-dev
-    libcpp-httplib-dev libssl-dev openssl
+    libcpp-httplib-dev libssl-dev openssl libsqlite3-dev
     xvfb xauth openbox xcompmgr trayer x11-utils
     bubblewrap xdg-dbus-proxy
     fonts-noto-cjk fonts-liberation2 fonts-dejavu-core

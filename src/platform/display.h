@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,9 +107,11 @@ public:
     virtual std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) = 0;
 
     // The web engine's stored data. Both answer later, on the user-interface thread, through `done`.
-    virtual void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) = 0;
-    // Removes the record's cookies (cookies true) or everything else it holds (cookies false).
-    virtual void RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) = 0;
+    // The records, or nothing when the engine could not list them.
+    virtual void FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) = 0;
+    // Removes the record's cookies (cookies true) or everything else it holds (cookies false); false when the
+    // engine failed to.
+    virtual void RemoveWebData(const std::string& origin, bool cookies, std::function<void(bool removed)> done) = 0;
 
     // Tool tips: a tip text shown near the pointer, or none.
     virtual void ShowToolTip(HWND tool, const std::u16string& text, POINT screenPoint) = 0;

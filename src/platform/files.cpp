@@ -40,8 +40,12 @@ struct FileSearch final : HANDLE__ {
     }
 };
 
-std::string PathOf(const char16_t* path) {
-    return path ? platform::Utf16ToUtf8(path) : std::string();
+// The bytes the wide path stands for; nothing, with the last error set, when it stands for no file name.
+std::optional<std::string> PathOf(const char16_t* path) {
+    std::optional<std::string> bytes = path ? platform::WideToPath(path) : std::string();
+    if (!bytes)
+        SetLastError(ERROR_INVALID_NAME);
+    return bytes;
 }
 
 DWORD AttributesOf(const struct stat& status) {
@@ -112,7 +116,7 @@ bool ListFolder(const std::string& folder, std::vector<ListedEntry>& entries) {
             if (*attributes == 0)
                 attributes = FILE_ATTRIBUTE_NORMAL;
         }
-        std::u16string name = platform::Utf8ToUtf16(entry->d_name);
+        std::u16string name = platform::PathToWide(entry->d_name);
         if (name.size() >= MAX_PATH)
             continue;
         entries.push_back({std::move(name), *attributes});
@@ -136,7 +140,10 @@ std::optional<std::string> SearchedFolder(std::string pattern) {
 } // namespace
 
 HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* found) {
-    const std::optional<std::string> folder = SearchedFolder(PathOf(pattern));
+    const std::optional<std::string> path = PathOf(pattern);
+    if (!path)
+        return INVALID_HANDLE_VALUE;
+    const std::optional<std::string> folder = SearchedFolder(*path);
     if (!folder) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -169,8 +176,11 @@ BOOL FindClose(HANDLE handle) {
 }
 
 DWORD GetFileAttributesW(const char16_t* path) {
+    const std::optional<std::string> file = PathOf(path);
+    if (!file)
+        return INVALID_FILE_ATTRIBUTES;
     struct stat status;
-    if (lstat(PathOf(path).c_str(), &status) != 0) {
+    if (lstat(file->c_str(), &status) != 0) {
         SetLastError(platform::ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -178,12 +188,19 @@ DWORD GetFileAttributesW(const char16_t* path) {
 }
 
 BOOL SetFileAttributesW(const char16_t* path, DWORD attributes) {
-    const std::string file = PathOf(path);
+    const std::optional<std::string> named = PathOf(path);
+    if (!named)
+        return FALSE;
+    const std::string& file = *named;
     struct stat status;
     if (lstat(file.c_str(), &status) != 0)
         return Fail(platform::ErrorFromErrno(errno));
     if (S_ISLNK(status.st_mode))
         return Fail(ERROR_ACCESS_DENIED);
+    // A folder whose rights the caller lacks is refused, as the original system refuses one its ACL shuts
+    // out: giving back only the write permission would leave it neither locked nor usable.
+    if (S_ISDIR(status.st_mode) && faccessat(AT_FDCWD, file.c_str(), R_OK | X_OK, AT_EACCESS) != 0)
+        return Fail(platform::ErrorFromErrno(errno));
     mode_t mode = status.st_mode & 07777;
     mode = attributes & FILE_ATTRIBUTE_READONLY ? mode & ~mode_t(0222) : mode | S_IWUSR;
     if (mode == (status.st_mode & 07777))
@@ -229,7 +246,10 @@ void MarkFileInUse(const std::string& path) {
 } // namespace platform
 
 BOOL DeleteFileW(const char16_t* path) {
-    const std::string file = PathOf(path);
+    const std::optional<std::string> named = PathOf(path);
+    if (!named)
+        return FALSE;
+    const std::string& file = *named;
     if (platform::IsInUse(file))
         return Fail(ERROR_SHARING_VIOLATION);
     struct stat status;
@@ -243,7 +263,10 @@ BOOL DeleteFileW(const char16_t* path) {
 }
 
 BOOL RemoveDirectoryW(const char16_t* path) {
-    const std::string folder = PathOf(path);
+    const std::optional<std::string> named = PathOf(path);
+    if (!named)
+        return FALSE;
+    const std::string& folder = *named;
     struct stat status;
     if (lstat(folder.c_str(), &status) != 0)
         return Fail(platform::ErrorFromErrno(errno));

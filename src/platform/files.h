@@ -1,6 +1,7 @@
 // Files and folders by wide-character path, as the cache cleaner searches and deletes them. Paths on this
 // desktop are separated by "/". A symbolic link is an entry of its own: searched, changed and deleted as the
-// link, never followed.
+// link, never followed. Names are bytes: those that are not valid UTF-8 travel as platform::PathToWide gives
+// them.
 #pragma once
 
 #include "platform/kernel_handle.h"
@@ -30,6 +31,7 @@ BOOL FindClose(HANDLE search);
 // Read-only is a missing write permission for the owner; a symbolic link is never read-only.
 DWORD GetFileAttributesW(const char16_t* path);
 // Only the read-only attribute is changed: it takes every write permission away, or gives the owner's back.
+// A folder the caller cannot read and search is refused with ERROR_ACCESS_DENIED and keeps its mode.
 BOOL SetFileAttributesW(const char16_t* path, DWORD attributes);
 // As on the original system, a read-only file and a read-only folder refuse to be deleted, and so does a file
 // in use (ERROR_SHARING_VIOLATION).
@@ -37,6 +39,8 @@ BOOL DeleteFileW(const char16_t* path);
 BOOL RemoveDirectoryW(const char16_t* path);
 
 inline constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+// A wide path that stands for no file name (see platform::WideToPath).
+inline constexpr DWORD ERROR_INVALID_NAME = 123;
 
 namespace platform {
 

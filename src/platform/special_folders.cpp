@@ -56,7 +56,7 @@ BOOL SHGetSpecialFolderPathW(HWND, char16_t* path, int csidl, BOOL create) {
         folder = platform::InternetCacheFolder();
     if (!folder)
         return FALSE;
-    const std::u16string wide = platform::Utf8ToUtf16(*folder);
+    const std::u16string wide = platform::PathToWide(*folder);
     if (wide.size() >= MAX_PATH)
         return FALSE;
     std::copy(wide.begin(), wide.end(), path);

@@ -7,6 +7,19 @@ namespace platform {
 namespace {
 
 constexpr char32_t replacement = 0xFFFD;
+// A byte of a path that starts no character travels as this plus the byte: a low surrogate alone, which
+// well-formed text never holds.
+constexpr char32_t escapedByte = 0xDC00;
+
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+bool IsHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 void AppendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
@@ -36,43 +49,49 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// The length of the well-formed character at text[i] with its value in c, or 0 when the byte there starts
+// none.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
+    const auto lead = std::uint8_t(text[i]);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = std::uint8_t(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || IsSurrogate(c) || c > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+// The character at text[i], a surrogate pair joined, and i moved past it; a lone surrogate comes as itself.
+char32_t ReadUtf16(std::u16string_view text, std::size_t& i) {
+    const char32_t c = text[i++];
+    if (IsHighSurrogate(c) && i < text.size() && IsLowSurrogate(text[i]))
+        return 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+    return c;
+}
+
 } // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto lead = std::uint8_t(text[i]);
-        int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xE  ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
-        if (length == 0 || i + length > text.size()) {
-            out.push_back(char16_t(replacement));
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            auto next = std::uint8_t(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            out.push_back(char16_t(replacement));
-            ++i;
-            continue;
-        }
-        AppendUtf16(out, c);
-        i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(text, i, c);
+        AppendUtf16(out, length ? c : replacement);
+        i += length ? length : 1;
     }
     return out;
 }
@@ -80,16 +99,38 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = replacement;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = ReadUtf16(text, i);
+        AppendUtf8(out, IsSurrogate(c) ? replacement : c);
+    }
+    return out;
+}
+
+std::u16string PathToWide(std::string_view path) {
+    std::u16string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size();) {
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(path, i, c);
+        AppendUtf16(out, length ? c : escapedByte + std::uint8_t(path[i]));
+        i += length ? length : 1;
+    }
+    return out;
+}
+
+std::optional<std::string> WideToPath(std::u16string_view path) {
+    std::string out;
+    out.reserve(path.size() * 3);
+    for (std::size_t i = 0; i < path.size();) {
+        const char32_t c = ReadUtf16(path, i);
+        if (!IsSurrogate(c)) {
+            AppendUtf8(out, c);
+            continue;
         }
-        AppendUtf8(out, c);
+        // Only bytes that start no character are ever escaped: any other lone surrogate names no file.
+        if (c < escapedByte + 0x80 || c > escapedByte + 0xFF)
+            return std::nullopt;
+        out.push_back(char(c - escapedByte));
     }
     return out;
 }

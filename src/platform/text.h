@@ -1,6 +1,8 @@
-// Conversions between the UTF-8 of files and pages and the UTF-16 of window texts.
+// Conversions between the UTF-8 of files and pages and the UTF-16 of window texts, and the lossless pair for
+// file names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,5 +11,11 @@ namespace platform {
 // Malformed input becomes U+FFFD rather than being dropped, so a bad byte stays visible.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// File names are bytes: these carry every one of them through wide strings and back without loss. A byte that
+// starts no well-formed character becomes a lone low surrogate (U+DC80 to U+DCFF) and returns as the byte.
+// A wide path with any other lone surrogate names no file: nothing.
+std::u16string PathToWide(std::string_view path);
+std::optional<std::string> WideToPath(std::u16string_view path);
 
 } // namespace platform

@@ -29,19 +29,26 @@ struct UrlCacheSearch final : HANDLE__ {
     std::size_t next = 0;
 };
 
+// The entries, or nothing with the last error set when the user-interface thread or the engine failed.
 std::optional<std::vector<CacheEntry>> FetchEntries() {
-    auto records = std::make_shared<std::vector<platform::WebDataRecord>>();
+    auto records = std::make_shared<std::optional<std::vector<platform::WebDataRecord>>>();
     const bool answered = platform::CallOnUiThread([records](std::function<void()> finish) {
         platform::Windows().CurrentDisplay().FetchWebData(
-            [records, finish](std::vector<platform::WebDataRecord> fetched) {
+            [records, finish](std::optional<std::vector<platform::WebDataRecord>> fetched) {
                 *records = std::move(fetched);
                 finish();
             });
     });
-    if (!answered)
+    if (!answered) {
+        SetLastError(ERROR_OPERATION_ABORTED);
         return std::nullopt;
+    }
+    if (!*records) {
+        SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
+        return std::nullopt;
+    }
     std::vector<CacheEntry> entries;
-    for (const platform::WebDataRecord& record : *records) {
+    for (const platform::WebDataRecord& record : **records) {
         const std::u16string origin = platform::Utf8ToUtf16(record.origin);
         if (record.cookies)
             entries.push_back({std::u16string(cookiePrefix) + origin, COOKIE_CACHE_ENTRY});
@@ -90,10 +97,8 @@ HANDLE FindFirstUrlCacheEntryW(const char16_t* pattern, INTERNET_CACHE_ENTRY_INF
         return nullptr;
     }
     std::optional<std::vector<CacheEntry>> entries = FetchEntries();
-    if (!entries) {
-        SetLastError(ERROR_OPERATION_ABORTED);
+    if (!entries)
         return nullptr;
-    }
     if (entries->empty()) {
         SetLastError(ERROR_NO_MORE_ITEMS);
         return nullptr;
@@ -139,11 +144,19 @@ BOOL DeleteUrlCacheEntryW(const char16_t* url) {
     }
     const std::string origin =
         platform::Utf16ToUtf8(name.substr(cookies ? cookiePrefix.size() : otherPrefix.size()));
-    const bool answered = platform::CallOnUiThread([origin, cookies](std::function<void()> finish) {
-        platform::Windows().CurrentDisplay().RemoveWebData(origin, cookies, finish);
+    auto removed = std::make_shared<bool>(false);
+    const bool answered = platform::CallOnUiThread([origin, cookies, removed](std::function<void()> finish) {
+        platform::Windows().CurrentDisplay().RemoveWebData(origin, cookies, [removed, finish](bool done) {
+            *removed = done;
+            finish();
+        });
     });
     if (!answered) {
         SetLastError(ERROR_OPERATION_ABORTED);
+        return FALSE;
+    }
+    if (!*removed) {
+        SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
         return FALSE;
     }
     return TRUE;

@@ -7,6 +7,8 @@
 
 inline constexpr DWORD NORMAL_CACHE_ENTRY = 0x00000001;
 inline constexpr DWORD COOKIE_CACHE_ENTRY = 0x00100000;
+// The web engine failed to list or to remove its data.
+inline constexpr DWORD ERROR_INTERNET_INTERNAL_ERROR = 12004;
 
 // An entry is written into the caller's buffer, its name after the record.
 struct INTERNET_CACHE_ENTRY_INFOW {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -138,6 +140,8 @@ TEST(SpecialFolderTest, FoldersFollowTheXdgRules) {
         {"no home, absolute XDG folders", std::nullopt, "/d", "/c", "/d/yunzhan/Cookies",
          "/c/yunzhan/Temporary Internet Files"},
         {"longer than the shell's buffer", tooLong, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"a home whose name is not UTF-8", "/home/\xFFp", std::nullopt, std::nullopt,
+         "/home/\xFFp/.local/share/yunzhan/Cookies", "/home/\xFFp/.cache/yunzhan/Temporary Internet Files"},
     };
     for (const FolderCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -150,7 +154,7 @@ TEST(SpecialFolderTest, FoldersFollowTheXdgRules) {
             const BOOL found = SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE);
             EXPECT_EQ(found != FALSE, expected.has_value()) << csidl;
             if (found && expected) {
-                EXPECT_EQ(platform::Utf16ToUtf8(buffer), *expected);
+                EXPECT_EQ(platform::WideToPath(buffer), *expected);
             }
         }
     }
@@ -309,6 +313,105 @@ TEST_F(FilesTest, DeletionRefusesReadOnlyEntriesAndRemovesLinksNotTargets) {
     EXPECT_TRUE(Exists(Path("outside/kept")));
 }
 
+TEST_F(FilesTest, NamesThatAreNotUtf8AreListedAndDeletedByTheirOwnBytes) {
+    // 0xFF and 0xFE alone would both read as U+FFFD in window text: only the lossless form tells them apart.
+    const std::vector<std::string> files = {"\xFF",         "\xFE", "\xC3",   "\xC0\xAF",
+                                            "\xED\xA0\x80", "缓存", "a\xFF缓"};
+    const std::string folderName = "\xE4\xB8";
+    const fs::path box = Path("box");
+    for (const std::string& name : files)
+        MakeFile(box / name);
+    MakeFile(box / folderName / "\x80");
+
+    std::vector<std::pair<std::u16string, DWORD>> listed;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((Wide(box) + u"/*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do
+        listed.emplace_back(found.cFileName, found.dwFileAttributes);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    for (const std::string& name : files)
+        EXPECT_NE(std::find(listed.begin(), listed.end(),
+                            std::pair(platform::PathToWide(name), FILE_ATTRIBUTE_NORMAL)),
+                  listed.end())
+            << testing::PrintToString(name);
+    EXPECT_NE(std::find(listed.begin(), listed.end(),
+                        std::pair(platform::PathToWide(folderName), FILE_ATTRIBUTE_DIRECTORY)),
+              listed.end());
+
+    // Each entry is reached again by the name the listing gave, as the cleaner builds its paths.
+    for (const auto& [name, attributes] : listed) {
+        if (name == u"." || name == u"..")
+            continue;
+        const std::u16string path = Wide(box) + u"/" + name;
+        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << platform::Utf16ToUtf8(name);
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            EXPECT_TRUE(DeleteFileW((path + u"/" + platform::PathToWide("\x80")).c_str()));
+            EXPECT_TRUE(RemoveDirectoryW(path.c_str()));
+        } else {
+            EXPECT_TRUE(DeleteFileW(path.c_str())) << platform::Utf16ToUtf8(name);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(box));
+}
+
+TEST_F(FilesTest, APathWithALoneSurrogateThatIsNoEscapedByteNamesNoFile) {
+    MakeFile(Path("file"));
+    const std::u16string path = Wide(Path("file")) + char16_t(0xD800);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    WIN32_FIND_DATAW found;
+    EXPECT_EQ(FindFirstFileW((path + u"/*").c_str(), &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_TRUE(Exists(Path("file")));
+}
+
+TEST_F(FilesTest, AFolderTheCallerCannotReadAndSearchKeepsItsModeWhenReadOnlyIsCleared) {
+    const fs::path own = cachetest::MakeUnprivilegedFolder(temp.root, "own");
+    ASSERT_FALSE(own.empty());
+    struct Case {
+        const char* name;
+        bool folder;
+        mode_t mode;
+        bool changed;
+        mode_t after;
+    };
+    static constexpr Case cases[] = {
+        {"no rights", true, 0000, false, 0000},
+        {"search only", true, 0100, false, 0100},
+        {"read only", true, 0400, false, 0400},
+        {"read and search", true, 0500, true, 0700},
+        {"a file without rights", false, 0000, true, 0200},
+    };
+    // The checks run in the child, as the owner who is not root; it reports each mismatch itself.
+    const int status = cachetest::RunUnprivileged([&] {
+        bool passed = true;
+        for (const Case& test : cases) {
+            const fs::path path = own / test.name;
+            if (test.folder)
+                ::mkdir(path.c_str(), 0700);
+            else
+                MakeFile(path, "x", 0600);
+            ::chmod(path.c_str(), test.mode);
+            SetLastError(0);
+            const bool changed = SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL) != FALSE;
+            const DWORD error = GetLastError();
+            const mode_t after = ModeOf(path);
+            if (changed != test.changed || after != test.after ||
+                (!changed && error != ERROR_ACCESS_DENIED)) {
+                std::fprintf(stderr, "%s: changed %d, mode %o, error %u\n", test.name, changed,
+                             unsigned(after), unsigned(error));
+                passed = false;
+            }
+        }
+        return passed;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 class UrlCacheTest : public HeadlessTest {
 protected:
     struct Entry {
@@ -408,6 +511,42 @@ TEST_F(UrlCacheTest, DeletingAnEntryRemovesThatKindOfDataOfItsOrigin) {
     ASSERT_EQ(display.webData.size(), 2u);
     EXPECT_FALSE(display.webData[0].cookies);
     EXPECT_TRUE(display.webData[0].otherData);
+}
+
+TEST_F(UrlCacheTest, AFetchTheEngineFailedIsAFailureNotAnEmptyCache) {
+    display.webData = {{"alpha.test", true, true}};
+    display.webDataFetchFails = true;
+    HANDLE search = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    DWORD size = 0;
+    cachetest::RunOffUiThread([&] {
+        search = FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
+        error = GetLastError();
+    });
+    EXPECT_EQ(search, nullptr);
+    EXPECT_EQ(error, ERROR_INTERNET_INTERNAL_ERROR);
+    EXPECT_EQ(size, 0u);
+
+    display.webDataFetchFails = false;
+    EXPECT_EQ(List().size(), 2u);
+}
+
+TEST_F(UrlCacheTest, ARemovalTheEngineFailedIsAFailureAndTheEntryStays) {
+    display.webData = {{"alpha.test", true, true}};
+    display.webDataRemovalFails = true;
+    BOOL deleted = TRUE;
+    DWORD error = 0;
+    cachetest::RunOffUiThread([&] {
+        deleted = DeleteUrlCacheEntryW(u"Cookie:alpha.test");
+        error = GetLastError();
+    });
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(error, ERROR_INTERNET_INTERNAL_ERROR);
+    EXPECT_TRUE(display.webDataRemovals.empty());
+    const std::vector<Entry> unchanged = {{u"Cookie:alpha.test", COOKIE_CACHE_ENTRY},
+                                          {u"Cache:alpha.test", NORMAL_CACHE_ENTRY}};
+    display.webDataRemovalFails = false;
+    EXPECT_EQ(List(), unchanged);
 }
 
 } // namespace

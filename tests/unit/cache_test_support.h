@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -107,6 +109,39 @@ inline void RunOffUiThread(const std::function<void()>& work) {
         std::_Exit(1);
     }
     worker.join();
+}
+
+// The user and group a test drops to when it runs as root: rights are checked only for others.
+inline constexpr uid_t unprivilegedId = 65534;
+
+// Makes a folder under `parent` that the unprivileged user owns and can reach.
+inline fs::path MakeUnprivilegedFolder(const fs::path& parent, const char* name) {
+    ::chmod(parent.c_str(), 0711);
+    const fs::path folder = parent / name;
+    fs::create_directory(folder);
+    if (::geteuid() == 0 && ::chown(folder.c_str(), unprivilegedId, unprivilegedId) != 0)
+        return {};
+    return folder;
+}
+
+// Runs work in a forked child as the unprivileged user (when this runs as root) and gives the child's exit
+// status: 0 when work returned true, 1 when it returned false, 2 when the rights could not be dropped. The
+// child says on standard error what went wrong.
+inline int RunUnprivileged(const std::function<bool()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedId) != 0 || ::setuid(unprivilegedId) != 0))
+            std::_Exit(2);
+        const bool passed = work();
+        std::fflush(nullptr);
+        std::_Exit(passed ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Ends the whole test program if it is not disarmed in time: a deadlock would otherwise hang the run.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -112,6 +113,38 @@ TEST_F(FolderContentsTest, FoldersThatMustNotBeSearchedDeleteNothing) {
     fs::current_path(previous);
     for (const char* kept : {"work/rel/file", "work/file", "target/file", "linkedFolder"})
         EXPECT_TRUE(Exists(Path(kept))) << kept;
+}
+
+TEST_F(FolderContentsTest, NamesThatAreNotUtf8GoLikeAnyOther) {
+    const fs::path folder = Path("Cookies");
+    for (const char* name : {"\xFF", "\xFE", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "缓存"})
+        MakeFile(folder / name);
+    MakeFile(folder / "\xE4\xB8" / "\x80", "x", 0444);
+    MakeFile(folder / "desktop.ini");
+
+    dialog.DeleteFolderContents(Wide(folder));
+
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"desktop.ini"});
+}
+
+TEST_F(FolderContentsTest, AFolderThePlayerCannotEnterKeepsItsModeAndTheRestGoes) {
+    const fs::path folder = cachetest::MakeUnprivilegedFolder(temp.root, "Cookies");
+    ASSERT_FALSE(folder.empty());
+    const int status = cachetest::RunUnprivileged([&] {
+        MakeFile(folder / "shut/inside");
+        MakeFile(folder / "plain");
+        ::chmod((folder / "shut").c_str(), 0000);
+        dialog.DeleteFolderContents(Wide(folder));
+        const mode_t mode = cachetest::ModeOf(folder / "shut");
+        const bool plainLeft = Exists(folder / "plain");
+        if (mode != 0000 || plainLeft)
+            std::fprintf(stderr, "shut folder mode %o, plain file left %d\n", unsigned(mode), plainLeft);
+        return mode == 0000 && !plainLeft;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 // Entries are listed "." and ".." first, then by name; a cancelled pass ends after the first of them.

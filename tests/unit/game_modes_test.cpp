@@ -199,8 +199,9 @@ TEST_F(GameModesTest, SequencesOfThePlayersActionsEndInTheirMode) {
         ExpectLook(test.look);
         // The page is full screen exactly while the window is full screen on its behalf.
         EXPECT_EQ(Browser()->pageFullScreen, game->pageFullScreen);
-        if (test.look.mode != ModeFullScreen)
+        if (test.look.mode != ModeFullScreen) {
             EXPECT_FALSE(Browser()->pageFullScreen);
+        }
         game.reset();
     }
 }

@@ -119,16 +119,25 @@ FakeBrowser* HeadlessDisplay::BrowserFor(HWND control) const {
     return found == browsers.end() ? nullptr : found->second;
 }
 
-void HeadlessDisplay::FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) {
-    std::function<void()> answer = [this, done] { done(webData); };
+void HeadlessDisplay::FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) {
+    std::function<void()> answer = [this, done] {
+        if (webDataFetchFails)
+            done(std::nullopt);
+        else
+            done(webData);
+    };
     if (webDataAnswers)
         webDataAnswers(std::move(answer));
     else
         answer();
 }
 
-void HeadlessDisplay::RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) {
+void HeadlessDisplay::RemoveWebData(const std::string& origin, bool cookies, std::function<void(bool)> done) {
     std::function<void()> answer = [this, origin, cookies, done] {
+        if (webDataRemovalFails) {
+            done(false);
+            return;
+        }
         webDataRemovals.emplace_back(origin, cookies);
         for (auto record = webData.begin(); record != webData.end(); ++record) {
             if (record->origin != origin)
@@ -138,7 +147,7 @@ void HeadlessDisplay::RemoveWebData(const std::string& origin, bool cookies, std
                 webData.erase(record);
             break;
         }
-        done();
+        done(true);
     };
     if (webDataAnswers)
         webDataAnswers(std::move(answer));

@@ -68,8 +68,8 @@ public:
     std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) override;
     void ShowToolTip(HWND tool, const std::u16string& text, POINT) override { toolTip = {tool, text}; }
     void HideToolTip() override { toolTip = {}; }
-    void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) override;
-    void RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) override;
+    void FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) override;
+    void RemoveWebData(const std::string& origin, bool cookies, std::function<void(bool)> done) override;
 
     FakeBrowser* BrowserFor(HWND control) const;
 
@@ -111,7 +111,10 @@ public:
     ShownToolTip toolTip;
     // The web engine's store as a test sets it; removals take the chosen kind away.
     std::vector<WebDataRecord> webData;
-    std::vector<std::pair<std::string, bool>> webDataRemovals;
+    std::vector<std::pair<std::string, bool>> webDataRemovals; // the removals that worked
+    // The engine fails each fetch, or each removal, while these are set; the store stays as it is.
+    bool webDataFetchFails = false;
+    bool webDataRemovalFails = false;
     // Given each request's answer when set, to give it now, later or never; otherwise requests answer at once.
     std::function<void(std::function<void()> answer)> webDataAnswers;
     int changes = 0;

@@ -43,10 +43,10 @@ public:
     UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) override;
     int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
     std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) override;
-    void FetchWebData(std::function<void(std::vector<WebDataRecord>)> done) override {
+    void FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) override {
         web.Fetch(std::move(done));
     }
-    void RemoveWebData(const std::string& origin, bool cookies, std::function<void()> done) override {
+    void RemoveWebData(const std::string& origin, bool cookies, std::function<void(bool)> done) override {
         web.Remove(origin, cookies, std::move(done));
     }
     void ShowToolTip(HWND, const std::u16string& text, POINT screenPoint) override {

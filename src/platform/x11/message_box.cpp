@@ -3,6 +3,8 @@
 #include "platform/message_loop.h"
 #include "platform/x11/utf8.h"
 
+#include <gdk/gdkx.h>
+
 namespace platform::x11 {
 
 namespace {
@@ -43,7 +45,13 @@ int RunMessageBox(GtkWindow* parent, const std::u16string& text, const std::u16s
                             parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     bool answered = false;
     g_signal_connect(dialog.get(), "response", G_CALLBACK(OnResponse), &answered);
+    // Above every launcher window, whichever of them the window manager raised last, and with the keyboard: a
+    // box left behind the login panel would leave the launcher looking frozen. A fresh server time gets past
+    // the window manager's guard against windows that take the focus unasked.
+    gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
     gtk_widget_show(dialog.get());
+    gtk_window_present_with_time(GTK_WINDOW(dialog.get()),
+                                 gdk_x11_get_server_time(gtk_widget_get_window(dialog.get())));
     RunModalLoop([&answered] { return !answered; });
     g_signal_handlers_disconnect_by_data(dialog.get(), &answered);
     return answered ? IDOK : 0;

@@ -1,5 +1,6 @@
 #include "platform/x11/web_context.h"
 
+#include "platform/database_file.h"
 #include "platform/files.h"
 #include "platform/special_folders.h"
 #include "platform/x11/sandbox.h"
@@ -70,7 +71,7 @@ void TrustLoginCertificate(WebKitWebContext* context) {
 }
 
 struct FetchRequest {
-    std::function<void(std::vector<WebDataRecord>)> done;
+    std::function<void(std::optional<std::vector<WebDataRecord>>)> done;
 };
 
 struct RemoveRequest {
@@ -78,7 +79,7 @@ struct RemoveRequest {
     GCancellable* cancellable = nullptr;
     std::string origin;
     bool cookies = false;
-    std::function<void()> done;
+    std::function<void(bool removed)> done;
 };
 
 constexpr auto allTypes = WEBKIT_WEBSITE_DATA_ALL;
@@ -93,39 +94,47 @@ bool Cancelled(GError* error) {
     return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
-// The fetched records (none when the fetch failed), or nothing once the context has cancelled it.
-std::optional<DataList> FinishFetch(GObject* source, GAsyncResult* result) {
+enum class Outcome { Done, Failed, Cancelled };
+
+// Takes the fetched records into `records` (none: the store is empty) and says whether the fetch worked.
+Outcome FinishFetch(GObject* source, GAsyncResult* result, DataList& records) {
     GError* rawError = nullptr;
-    DataList records(
+    records.reset(
         webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError));
     GErrorPtr error(rawError);
-    if (Cancelled(error.get()))
-        return std::nullopt;
-    return records;
+    if (!error)
+        return Outcome::Done;
+    return Cancelled(error.get()) ? Outcome::Cancelled : Outcome::Failed;
 }
 
 void OnRemoved(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<RemoveRequest> request(static_cast<RemoveRequest*>(data));
     GError* rawError = nullptr;
-    webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError);
+    const bool removed =
+        webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &rawError);
     GErrorPtr error(rawError);
     if (!Cancelled(error.get()))
-        request->done();
+        request->done(removed && !error);
 }
 
 void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<RemoveRequest> request(static_cast<RemoveRequest*>(data));
-    std::optional<DataList> records = FinishFetch(source, result);
-    if (!records)
+    DataList records;
+    const Outcome fetched = FinishFetch(source, result, records);
+    if (fetched != Outcome::Done) {
+        if (fetched == Outcome::Failed)
+            request->done(false);
         return;
+    }
     GList* chosen = nullptr;
-    for (GList* item = records->get(); item; item = item->next) {
+    for (GList* item = records.get(); item; item = item->next) {
         auto* record = static_cast<WebKitWebsiteData*>(item->data);
         if (request->origin == webkit_website_data_get_name(record))
             chosen = g_list_prepend(chosen, record);
     }
+    // Nothing of the origin is stored: nothing is left to remove.
     if (!chosen) {
-        request->done();
+        request->done(true);
         return;
     }
     const WebKitWebsiteDataTypes types = request->cookies ? WEBKIT_WEBSITE_DATA_COOKIES : otherTypes;
@@ -137,11 +146,15 @@ void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
 
 void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<FetchRequest> request(static_cast<FetchRequest*>(data));
-    std::optional<DataList> records = FinishFetch(source, result);
-    if (!records)
+    DataList records;
+    const Outcome fetched = FinishFetch(source, result, records);
+    if (fetched != Outcome::Done) {
+        if (fetched == Outcome::Failed)
+            request->done(std::nullopt);
         return;
+    }
     std::vector<WebDataRecord> found;
-    for (GList* item = records->get(); item; item = item->next) {
+    for (GList* item = records.get(); item; item = item->next) {
         auto* record = static_cast<WebKitWebsiteData*>(item->data);
         const WebKitWebsiteDataTypes types = webkit_website_data_get_types(record);
         found.push_back({webkit_website_data_get_name(record), (types & WEBKIT_WEBSITE_DATA_COOKIES) != 0,
@@ -209,6 +222,8 @@ void WebContext::Create() {
     // The cookie database needs its folder beforehand, or cookies silently stay in memory.
     if (cookieFolder && MakePrivateFolder(*cookieFolder)) {
         const std::string database = (std::filesystem::path(*cookieFolder) / "cookies.sqlite").string();
+        // A broken store would be kept for ever and sign the player out at every start.
+        SetAsideBrokenDatabase(database);
         webkit_cookie_manager_set_persistent_storage(
             webkit_website_data_manager_get_cookie_manager(manager.get()), database.c_str(),
             WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -228,13 +243,13 @@ void WebContext::Create() {
     cancellable = AdoptGObject(g_cancellable_new());
 }
 
-void WebContext::Fetch(std::function<void(std::vector<WebDataRecord>)> done) {
+void WebContext::Fetch(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) {
     WebKitWebsiteDataManager* dataManager = Manager();
     webkit_website_data_manager_fetch(dataManager, allTypes, cancellable.get(), OnFetched,
                                       new FetchRequest{std::move(done)});
 }
 
-void WebContext::Remove(const std::string& origin, bool cookies, std::function<void()> done) {
+void WebContext::Remove(const std::string& origin, bool cookies, std::function<void(bool)> done) {
     WebKitWebsiteDataManager* dataManager = Manager();
     auto* request = new RemoveRequest{dataManager, cancellable.get(), origin, cookies, std::move(done)};
     webkit_website_data_manager_fetch(dataManager, allTypes, cancellable.get(), OnFetchedForRemoval, request);

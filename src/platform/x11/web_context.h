@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,10 @@ public:
     // is open already, so a second window starts no process and takes no memory of its own for one.
     GtkWidget* NewView(WebKitUserContentManager* content);
 
-    // The engine's stored data, one record per origin name; `done` runs later on this thread.
-    void Fetch(std::function<void(std::vector<WebDataRecord>)> done);
-    void Remove(const std::string& origin, bool cookies, std::function<void()> done);
+    // The engine's stored data, one record per origin name; `done` runs later on this thread, with nothing
+    // (fetch) or false (removal) when the engine failed, and not at all once the context is gone.
+    void Fetch(std::function<void(std::optional<std::vector<WebDataRecord>>)> done);
+    void Remove(const std::string& origin, bool cookies, std::function<void(bool removed)> done);
 
 private:
     void Create();

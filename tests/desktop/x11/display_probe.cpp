@@ -386,17 +386,29 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
         return true;
     }
     if (scene == "webdata" && arguments.size() == 1 && arguments[0] == "remove-cookies") {
-        Windows().CurrentDisplay().RemoveWebData("localhost", true, [] {
-            Windows().CurrentDisplay().FetchWebData([](std::vector<WebDataRecord> records) {
-                ReportWebData(records);
+        Windows().CurrentDisplay().RemoveWebData("localhost", true, [](bool removed) {
+            if (!removed) {
+                Report("removal failed");
+                return;
+            }
+            Windows().CurrentDisplay().FetchWebData([](std::optional<std::vector<WebDataRecord>> records) {
+                if (!records) {
+                    Report("fetch failed");
+                    return;
+                }
+                ReportWebData(*records);
                 Report("removed");
             });
         });
         return true;
     }
     if (scene == "webdata") {
-        Windows().CurrentDisplay().FetchWebData([](std::vector<WebDataRecord> records) {
-            ReportWebData(records);
+        Windows().CurrentDisplay().FetchWebData([](std::optional<std::vector<WebDataRecord>> records) {
+            if (!records) {
+                Report("fetch failed");
+                return;
+            }
+            ReportWebData(*records);
             Report("data done");
         });
         return true;
