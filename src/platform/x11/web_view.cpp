@@ -27,6 +27,8 @@ WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLeve
     g_signal_connect(webView, "user-message-received", G_CALLBACK(&WebView::OnUserMessage), this);
     g_signal_connect(webView, "context-menu", G_CALLBACK(&WebView::OnContextMenu), this);
     g_signal_connect_after(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPressAfter), this);
+    g_signal_connect(webView, "button-press-event", G_CALLBACK(&WebView::OnPlayerPress), this);
+    g_signal_connect(webView, "key-press-event", G_CALLBACK(&WebView::OnPlayerPress), this);
     if (TopLevelWindow* topLevel = host())
         gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
 }
@@ -39,7 +41,6 @@ WebView::~WebView() {
 }
 
 void WebView::Navigate(const std::u16string& url) {
-    ownLoad.clear();
     ownNavigation = true;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), ToUtf8(url).c_str());
 }
@@ -106,49 +107,43 @@ bool WebView::IsMainFrameNavigation(WebKitNavigationAction* action) const {
     return webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER;
 }
 
-bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow) {
+bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
-    const std::string address = uri ? uri : "";
-    if (!newWindow && !ownLoad.empty() && address == ownLoad) {
-        // A new-window address the host already let through, now loading here.
-        ownLoad.clear();
-        return false;
-    }
-    const bool mainFrame = newWindow || ownNavigation || IsMainFrameNavigation(action);
+    const bool mainFrame = ownNavigation || IsMainFrameNavigation(action);
     ownNavigation = false;
-    return events.BeforeNavigate(FromUtf8(address.c_str()), mainFrame);
+    return events.BeforeNavigate(FromUtf8(uri ? uri : ""), mainFrame);
+}
+
+void WebView::OpenNewWindow(WebKitNavigationPolicyDecision* decision) {
+    // The launcher opens no windows for pages: the player's own browser gets what they asked for, nothing
+    // else goes anywhere, and the host never sees it as one of this view's navigations.
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string address = uri ? uri : "";
+    if (newWindows.Allow(address, webkit_navigation_action_is_user_gesture(action)))
+        OpenInPlayersBrowser(address);
 }
 
 gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<WebView*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        self->OpenNewWindow(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
         return FALSE;
-    const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     // Keep the decision alive: the host may run a nested loop or destroy this view before it answers.
     GObjectPtr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
     GObjectPtr<WebKitWebView> heldView(WEBKIT_WEB_VIEW(g_object_ref(webView)));
-    std::string address;
-    if (newWindow) {
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-        if (const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))
-            address = uri;
-    }
     std::shared_ptr<bool> alive = self->alive;
-    const bool cancel = self->DecideNavigation(navigation, newWindow);
+    const bool cancel = self->DecideNavigation(navigation);
     if (cancel || !*alive) {
         webkit_policy_decision_ignore(held.get());
-        return TRUE;
-    }
-    if (newWindow) {
-        // There are no other windows: an address meant for a new one opens in this view.
-        webkit_policy_decision_ignore(held.get());
-        self->ownLoad = address;
-        webkit_web_view_load_uri(heldView.get(), address.c_str());
         return TRUE;
     }
     webkit_policy_decision_use(held.get());
@@ -193,6 +188,11 @@ gboolean WebView::OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer data)
         return FALSE;
     static_cast<WebView*>(data)->Reload();
     return TRUE;
+}
+
+gboolean WebView::OnPlayerPress(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<WebView*>(data)->newWindows.PlayerPressed();
+    return FALSE;
 }
 
 } // namespace platform::x11
