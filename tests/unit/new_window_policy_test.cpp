@@ -51,11 +51,13 @@ TEST(NewWindowPolicyTest, OnePressOpensAtMostOneWindowHoweverManyTheScriptAsksFo
     EXPECT_TRUE(policy.Allow("https://example.org/again", true));
 }
 
-TEST(NewWindowPolicyTest, ARefusedRequestUsesUpThePressItCameWith) {
+TEST(NewWindowPolicyTest, ARefusedRequestLeavesThePressForAnAddressThatMayGo) {
     NewWindowPolicy policy;
     policy.PlayerPressed();
     EXPECT_FALSE(policy.Allow("javascript:window.open('https://example.org/')", true));
-    EXPECT_FALSE(policy.Allow("https://example.org/", true));
+    EXPECT_FALSE(policy.Allow("https://example.org/scripted", false));
+    EXPECT_TRUE(policy.Allow("https://example.org/", true));
+    EXPECT_FALSE(policy.Allow("https://example.org/second", true));
 }
 
 } // namespace

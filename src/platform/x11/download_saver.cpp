@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> FreeTemporaryName(const std::filesystem::pa
         const std::filesystem::path candidate =
             folder / (".yunzhan-" + std::to_string(random() % 1000000000000ULL) + ".part");
         std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error)) && !error)
+        if (std::filesystem::symlink_status(candidate, error).type() == std::filesystem::file_type::not_found)
             return candidate;
     }
     return std::nullopt;

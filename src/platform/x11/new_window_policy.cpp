@@ -30,11 +30,11 @@ bool IsWebAddress(std::string_view address) {
 }
 
 bool NewWindowPolicy::Allow(std::string_view address, bool userGesture) {
-    // A script may ask again and again within one click; the press answers one request, whatever it was.
-    if (!userGesture || !pressUnused)
+    // A script may ask again and again within one click: one address leaves per press.
+    if (!userGesture || !pressUnused || !IsWebAddress(address))
         return false;
     pressUnused = false;
-    return IsWebAddress(address);
+    return true;
 }
 
 void OpenInPlayersBrowser(const std::string& address) {

@@ -29,6 +29,7 @@ WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLeve
     g_signal_connect_after(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPressAfter), this);
     g_signal_connect(webView, "button-press-event", G_CALLBACK(&WebView::OnPlayerPress), this);
     g_signal_connect(webView, "key-press-event", G_CALLBACK(&WebView::OnPlayerPress), this);
+    g_signal_connect(webView, "create", G_CALLBACK(&WebView::OnCreate), this);
     if (TopLevelWindow* topLevel = host())
         gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
 }
@@ -116,10 +117,9 @@ bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
     return events.BeforeNavigate(FromUtf8(uri ? uri : ""), mainFrame);
 }
 
-void WebView::OpenNewWindow(WebKitNavigationPolicyDecision* decision) {
+void WebView::OpenNewWindow(WebKitNavigationAction* action) {
     // The launcher opens no windows for pages: the player's own browser gets what they asked for, nothing
     // else goes anywhere, and the host never sees it as one of this view's navigations.
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string address = uri ? uri : "";
     if (newWindows.Allow(address, webkit_navigation_action_is_user_gesture(action)))
@@ -131,7 +131,8 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* d
     auto* self = static_cast<WebView*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
-        self->OpenNewWindow(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        self->OpenNewWindow(webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
         return TRUE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
@@ -190,8 +191,16 @@ gboolean WebView::OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer data)
     return TRUE;
 }
 
-gboolean WebView::OnPlayerPress(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<WebView*>(data)->newWindows.PlayerPressed();
+GtkWidget* WebView::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    // A script's window.open asks for the new view itself, without a new-window decision first.
+    static_cast<WebView*>(data)->OpenNewWindow(action);
+    return nullptr;
+}
+
+gboolean WebView::OnPlayerPress(GtkWidget*, GdkEvent* event, gpointer data) {
+    // A double or triple click comes as one more press event of the same press.
+    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS)
+        static_cast<WebView*>(data)->newWindows.PlayerPressed();
     return FALSE;
 }
 

@@ -38,9 +38,10 @@ private:
                                   gpointer self);
     static gboolean OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnPlayerPress(GtkWidget*, GdkEvent*, gpointer self);
+    static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
 
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
-    void OpenNewWindow(WebKitNavigationPolicyDecision* decision);
+    void OpenNewWindow(WebKitNavigationAction* action);
     bool IsMainFrameNavigation(WebKitNavigationAction* action) const;
 
     BrowserEvents& events;
