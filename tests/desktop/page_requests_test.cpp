@@ -256,6 +256,39 @@ TEST_F(PageRequestsTest, CancelWritesNothingAndTheNextDownloadSuggestsATidyNameI
     EXPECT_EQ(RequestsFor("/download/file"), 2);
 }
 
+TEST_F(PageRequestsTest, AFileOfTheSameNameIsReplacedOnlyOnceThePlayerConfirms) {
+    WriteFile(Downloads() / "存档.bin", "mine");
+    Window game = 0;
+    ASSERT_TRUE(OpenGameAt("/test/download.html?get=" +
+                               UrlEncode("/download/file?name=" + UrlEncode("存档.bin") + "&size=2000"),
+                           game));
+    Window dialog = 0;
+    ASSERT_TRUE(WaitForSaveDialog(game, dialog));
+    // The suggested name is the player's file: the chooser asks before replacing it.
+    auto question = [&]() -> std::optional<Window> {
+        for (Window window : ViewableWindows(Launcher().Pid()))
+            if (window != dialog && TransientFor(X(), window) == dialog)
+                return window;
+        return std::nullopt;
+    };
+    input->KeyTap(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return question().has_value(); }, 5s, "the question whether to replace"));
+    recorder->Take("replace question");
+    input->KeyTap(XK_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return !question(); }, 5s, "the question answered no"));
+    ASSERT_TRUE(SaveDialog());
+    EXPECT_EQ(Entries(Downloads()), std::set<std::string>{"存档.bin"});
+    EXPECT_EQ(FileContent(Downloads() / "存档.bin"), "mine");
+
+    input->KeyTap(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return question().has_value(); }, 5s, "the question again"));
+    input->KeyTap(XK_Return);
+    ASSERT_TRUE(WaitForSaveDialogGone());
+    ASSERT_TRUE(WaitUntil([&] { return FileContent(Downloads() / "存档.bin") == DownloadContent(2000); }, 10s,
+                          "the player's file replaced by the whole download"));
+    EXPECT_EQ(Entries(Downloads()), std::set<std::string>{"存档.bin"});
+}
+
 TEST_F(PageRequestsTest, ATransferTheServerBreaksOffLeavesNothingBehind) {
     Window game = 0;
     ASSERT_TRUE(OpenGameAt(
