@@ -32,13 +32,16 @@ std::size_t SizeParameter(const httplib::Request& request, const char* name, std
 }
 
 // /download/file?name=N&size=S[&cut=C]: an attachment of S bytes named N; with cut, the connection breaks
-// after C bytes although S were announced.
+// after C bytes although S were announced. /download/plain/N?size=S: the same bytes as a type no browser
+// shows, without a name of the server's.
 void SendFile(const httplib::Request& request, httplib::Response& response, SiteState& state) {
-    const std::string name = request.get_param_value("name");
+    const bool attachment = request.matches.size() < 2;
+    const std::string name = attachment ? request.get_param_value("name") : std::string(request.matches[1]);
     const std::size_t size = SizeParameter(request, "size", 0);
     const std::size_t cut = std::min(SizeParameter(request, "cut", size), size);
     response.set_header("Cache-Control", "no-store");
-    response.set_header("Content-Disposition", "attachment; filename=" + QuotedFileName(name));
+    if (attachment)
+        response.set_header("Content-Disposition", "attachment; filename=" + QuotedFileName(name));
     auto record = [&state, name](std::size_t sent, bool broken) {
         state.probes.Add(
             "downloads",
@@ -74,6 +77,10 @@ void InstallDownloadRoutes(httplib::Server& server, SiteState& state) {
     server.Get("/download/file", [&state](const httplib::Request& request, httplib::Response& response) {
         SendFile(request, response, state);
     });
+    server.Get(R"(/download/plain/([^/]+))",
+               [&state](const httplib::Request& request, httplib::Response& response) {
+                   SendFile(request, response, state);
+               });
     server.Get("/probe/downloads", [&state](const httplib::Request&, httplib::Response& response) {
         response.set_header("Cache-Control", "no-store");
         response.set_content(state.probes.ListJson("downloads"), "application/json; charset=utf-8");

@@ -293,7 +293,7 @@ TEST_F(PageRequestsTest, ATransferTheServerBreaksOffLeavesNothingBehind) {
     Window game = 0;
     ASSERT_TRUE(OpenGameAt(
         "/test/download.html?get=" + UrlEncode("/download/file?name=cut.bin&size=4000000&cut=1000000") +
-            "&get=" + UrlEncode("/download/file?name=whole.bin&size=1000"),
+            "&get=" + UrlEncode("/download/plain/whole.bin?size=1000"),
         game));
     Window dialog = 0;
     ASSERT_TRUE(WaitForSaveDialog(game, dialog));
@@ -302,7 +302,8 @@ TEST_F(PageRequestsTest, ATransferTheServerBreaksOffLeavesNothingBehind) {
     ASSERT_TRUE(WaitUntil(
         [&] { return site->Get("/probe/downloads").body.find("\"broken\":true") != std::string::npos; }, 10s,
         "the server breaking the connection"));
-    // A second, whole download afterwards: by the time it is saved the broken one has long been given up.
+    // A second, whole download afterwards, of a type the view cannot show: by the time it is saved the broken
+    // one has long been given up.
     ASSERT_TRUE(AskForFile(game, 2));
     ASSERT_TRUE(WaitForSaveDialog(game, dialog));
     input->KeyTap(XK_Return);

@@ -160,4 +160,17 @@ void SaveWhereThePlayerChooses(WebKitDownload* download) {
     SaveJob::Start(download);
 }
 
+bool DownloadWhatTheViewCannotShow(WebKitResponsePolicyDecision* decision) {
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(decision) ||
+        webkit_response_policy_decision_is_mime_type_supported(decision))
+        return false;
+    // An error's answer is no file the page offers.
+    const guint status =
+        webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(decision));
+    if (status >= 300)
+        return false;
+    webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+    return true;
+}
+
 } // namespace platform::x11

@@ -9,4 +9,8 @@ namespace platform::x11 {
 // Takes charge of a download the engine has just started (the context's "download-started").
 void SaveWhereThePlayerChooses(WebKitDownload* download);
 
+// A page answered with a type the view cannot show becomes a download, as in a browser (the engine would drop
+// it); true when this took the decision.
+bool DownloadWhatTheViewCannotShow(WebKitResponsePolicyDecision* decision);
+
 } // namespace platform::x11

@@ -1,6 +1,7 @@
 #include "platform/x11/web_view.h"
 
 #include "browser/external_messages.h"
+#include "platform/x11/download_saver.h"
 #include "platform/x11/top_level_window.h"
 #include "platform/x11/utf8.h"
 #include "platform/x11/web_context.h"
@@ -135,6 +136,8 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* d
             WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
         return TRUE;
     }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return DownloadWhatTheViewCannotShow(WEBKIT_RESPONSE_POLICY_DECISION(decision)) ? TRUE : FALSE;
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
         return FALSE;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
