@@ -324,7 +324,7 @@ TEST_F(PageRequestsTest, OnlyWebAddressesThePlayerClickedForReachTheirBrowserAnd
         {"javascript", nullptr}, {"file", nullptr},  {"data", nullptr}, {"custom", nullptr},
         {"storm", "storm0"},     {"blank", "blank"}, {"form", "form"},  {"open", "open"},
     };
-    // A window.open of the page's own once loaded, then one click per request.
+    // A window.open and a target=_blank link of the page's own once loaded, then one click per request.
     std::string page = "/test/new-window.html?load=scripted";
     for (const Click& click : clicks)
         page += std::string("&click=") + click.action;
