@@ -3,11 +3,8 @@
 #include "platform/x11/download_name.h"
 #include "platform/x11/glib_handles.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
