@@ -1,5 +1,7 @@
 #include "site_routes.h"
 
+#include "download_routes.h"
+
 #include "embedded_site.h"
 #include "json_writer.h"
 #include "page_rights_routes.h"
@@ -305,6 +307,7 @@ void InstallSiteRoutes(httplib::Server& server, SiteState& state) {
     server.Get("/game/index.html", withState(GamePage));
     InstallProbes(server, state);
     InstallPageRightsRoutes(server);
+    InstallDownloadRoutes(server, state);
 
     server.Get("/test/blocked", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("Cache-Control", "no-store");

@@ -38,14 +38,14 @@ Process* LauncherDesktop::Launch(const std::string& name, std::string& error) {
         error = "YUNZHAN_BINARY does not name the launcher";
         return nullptr;
     }
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"DISPLAY", session->Display()},
+        {"XDG_DATA_HOME", (home.Path() / "data").string()},
+        {"XDG_CACHE_HOME", (home.Path() / "cache").string()},
+        {"XDG_CONFIG_HOME", (home.Path() / "config").string()}};
+    environment.insert(environment.end(), launcherEnvironment.begin(), launcherEnvironment.end());
     std::optional<Process> started = Process::Start(
-        {.argv = {binary->string()},
-         .environment = {{"DISPLAY", session->Display()},
-                         {"XDG_DATA_HOME", (home.Path() / "data").string()},
-                         {"XDG_CACHE_HOME", (home.Path() / "cache").string()},
-                         {"XDG_CONFIG_HOME", (home.Path() / "config").string()}},
-         .logDir = session->Folder(),
-         .name = name},
+        {.argv = {binary->string()}, .environment = environment, .logDir = session->Folder(), .name = name},
         error);
     if (!started)
         return nullptr;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace desktop {
@@ -94,6 +95,8 @@ public:
     std::optional<ScreenshotRecorder> recorder;
     std::optional<Input> input;
     TempDir home{"yunzhan-home"};
+    // Added to each launcher's environment (e.g. HOME), set before Start.
+    std::vector<std::pair<std::string, std::string>> launcherEnvironment;
 
 private:
     std::vector<std::unique_ptr<Process>> launchers; // the first is the fixture's own

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/special_folders.h"
 #include "platform/x11/sandbox.h"
+#include "platform/x11/download_saver.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,10 @@ std::string HostOf(const std::string& hostAndPort) {
         return close == std::string::npos ? hostAndPort : hostAndPort.substr(1, close - 1);
     }
     return hostAndPort.substr(0, hostAndPort.find(':'));
+}
+
+void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    SaveWhereThePlayerChooses(download);
 }
 
 void TrustLoginCertificate(WebKitWebContext* context) {
@@ -240,6 +245,7 @@ void WebContext::Create() {
     if (const std::string extensions = ExtensionsFolder(); !extensions.empty())
         webkit_web_context_set_web_extensions_directory(context.get(), extensions.c_str());
     TrustLoginCertificate(context.get());
+    g_signal_connect(context.get(), "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     cancellable = AdoptGObject(g_cancellable_new());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/x11/web_view.h"
 
 #include "browser/external_messages.h"
+#include "platform/x11/download_saver.h"
 #include "platform/x11/top_level_window.h"
 #include "platform/x11/utf8.h"
 #include "platform/x11/web_context.h"
@@ -30,6 +31,9 @@ WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLeve
     g_signal_connect_after(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPressAfter), this);
     g_signal_connect(webView, "enter-fullscreen", G_CALLBACK(&WebView::OnEnterFullScreen), this);
     g_signal_connect(webView, "leave-fullscreen", G_CALLBACK(&WebView::OnLeaveFullScreen), this);
+    g_signal_connect(webView, "button-press-event", G_CALLBACK(&WebView::OnPlayerPress), this);
+    g_signal_connect(webView, "key-press-event", G_CALLBACK(&WebView::OnPlayerPress), this);
+    g_signal_connect(webView, "create", G_CALLBACK(&WebView::OnCreate), this);
     if (TopLevelWindow* topLevel = host())
         gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
 }
@@ -42,7 +46,6 @@ WebView::~WebView() {
 }
 
 void WebView::Navigate(const std::u16string& url) {
-    ownLoad.clear();
     ownNavigation = true;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), ToUtf8(url).c_str());
 }
@@ -116,49 +119,45 @@ bool WebView::IsMainFrameNavigation(WebKitNavigationAction* action) const {
     return webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER;
 }
 
-bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow) {
+bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
-    const std::string address = uri ? uri : "";
-    if (!newWindow && !ownLoad.empty() && address == ownLoad) {
-        // A new-window address the host already let through, now loading here.
-        ownLoad.clear();
-        return false;
-    }
-    const bool mainFrame = newWindow || ownNavigation || IsMainFrameNavigation(action);
+    const bool mainFrame = ownNavigation || IsMainFrameNavigation(action);
     ownNavigation = false;
-    return events.BeforeNavigate(FromUtf8(address.c_str()), mainFrame);
+    return events.BeforeNavigate(FromUtf8(uri ? uri : ""), mainFrame);
+}
+
+void WebView::OpenNewWindow(WebKitNavigationAction* action) {
+    // The launcher opens no windows for pages: the player's own browser gets what they asked for, nothing
+    // else goes anywhere, and the host never sees it as one of this view's navigations.
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string address = uri ? uri : "";
+    if (newWindows.Allow(address, webkit_navigation_action_is_user_gesture(action)))
+        OpenInPlayersBrowser(address);
 }
 
 gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<WebView*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        self->OpenNewWindow(webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return DownloadWhatTheViewCannotShow(WEBKIT_RESPONSE_POLICY_DECISION(decision)) ? TRUE : FALSE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
         return FALSE;
-    const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     // Keep the decision alive: the host may run a nested loop or destroy this view before it answers.
     GObjectPtr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
     GObjectPtr<WebKitWebView> heldView(WEBKIT_WEB_VIEW(g_object_ref(webView)));
-    std::string address;
-    if (newWindow) {
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-        if (const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))
-            address = uri;
-    }
     std::shared_ptr<bool> alive = self->alive;
-    const bool cancel = self->DecideNavigation(navigation, newWindow);
+    const bool cancel = self->DecideNavigation(navigation);
     if (cancel || !*alive) {
         webkit_policy_decision_ignore(held.get());
-        return TRUE;
-    }
-    if (newWindow) {
-        // There are no other windows: an address meant for a new one opens in this view.
-        webkit_policy_decision_ignore(held.get());
-        self->ownLoad = address;
-        webkit_web_view_load_uri(heldView.get(), address.c_str());
         return TRUE;
     }
     webkit_policy_decision_use(held.get());
@@ -217,6 +216,19 @@ gboolean WebView::OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer data)
         return FALSE;
     static_cast<WebView*>(data)->Reload();
     return TRUE;
+}
+
+GtkWidget* WebView::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    // A script's window.open asks for the new view itself, without a new-window decision first.
+    static_cast<WebView*>(data)->OpenNewWindow(action);
+    return nullptr;
+}
+
+gboolean WebView::OnPlayerPress(GtkWidget*, GdkEvent* event, gpointer data) {
+    // A double or triple click comes as one more press event of the same press.
+    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS)
+        static_cast<WebView*>(data)->newWindows.PlayerPressed();
+    return FALSE;
 }
 
 } // namespace platform::x11

@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/x11/glib_handles.h"
+#include "platform/x11/new_window_policy.h"
 
 #include <webkit2/webkit2.h>
 
@@ -39,15 +40,18 @@ private:
     static gboolean OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnEnterFullScreen(WebKitWebView*, gpointer self);
     static gboolean OnLeaveFullScreen(WebKitWebView*, gpointer self);
+    static gboolean OnPlayerPress(GtkWidget*, GdkEvent*, gpointer self);
+    static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
 
-    bool DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
+    bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
+    void OpenNewWindow(WebKitNavigationAction* action);
     bool IsMainFrameNavigation(WebKitNavigationAction* action) const;
 
     BrowserEvents& events;
     std::function<TopLevelWindow*()> host;
     GObjectPtr<WebKitUserContentManager> content;
     WidgetPtr view;
-    std::string ownLoad;        // a new window's address the host let through, loading here
+    NewWindowPolicy newWindows;
     bool ownNavigation = false; // the next navigation is one the host asked for
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool mainLoadOpen = false; // the main frame has committed a document that is still loading

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "environment.h"
 #include "wait.h"
 
@@ -68,11 +70,25 @@ bool PortFree(int port) {
 } // namespace
 
 std::optional<DemoSite> DemoSite::Start(const DemoSiteOptions& options, std::string& error) {
-    if (options.port != 0 && !WaitUntil([&] { return PortFree(options.port); }, options.portTimeout,
-                                         "the demo site's port to be free")) {
-        error = "port " + std::to_string(options.port) + " stays taken";
-        return std::nullopt;
+    // Another run may take the port between our look and the server's bind: then wait for it again.
+    const auto deadline = std::chrono::steady_clock::now() + options.portTimeout;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (options.port != 0 &&
+            !WaitUntil([&] { return PortFree(options.port); }, std::max(left, std::chrono::milliseconds(0)),
+                       "the demo site's port to be free")) {
+            error = "port " + std::to_string(options.port) + " stays taken";
+            return std::nullopt;
+        }
+        std::optional<DemoSite> site = StartOnce(options, error);
+        if (site || error.find("cannot listen") == std::string::npos ||
+            std::chrono::steady_clock::now() >= deadline)
+            return site;
     }
+}
+
+std::optional<DemoSite> DemoSite::StartOnce(const DemoSiteOptions& options, std::string& error) {
     auto binary = options.binary ? options.binary : DemoBinary();
     if (!binary) {
         error = "no demo site program (YUNZHAN_DEMO_BINARY)";

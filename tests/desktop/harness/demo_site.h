@@ -52,6 +52,7 @@ public:
 
 private:
     DemoSite() = default;
+    static std::optional<DemoSite> StartOnce(const DemoSiteOptions& options, std::string& error);
 
     TempDir folder{"yunzhan-demo"};
     int port = 0;
