@@ -27,6 +27,13 @@ WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLeve
     g_signal_connect(webView, "user-message-received", G_CALLBACK(&WebView::OnUserMessage), this);
     g_signal_connect(webView, "context-menu", G_CALLBACK(&WebView::OnContextMenu), this);
     g_signal_connect_after(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPressAfter), this);
+    g_signal_connect(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPress), this);
+    recovery = std::make_unique<ViewRecovery>(
+        webView, [this](const std::string& address) { Load(address); },
+        [this] {
+            if (placedRect)
+                PlaceView(*placedRect, placedVisible);
+        });
     if (TopLevelWindow* topLevel = host())
         gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
 }
@@ -39,16 +46,30 @@ WebView::~WebView() {
 }
 
 void WebView::Navigate(const std::u16string& url) {
+    const std::string address = ToUtf8(url);
+    recovery->Navigating(address);
+    Load(address);
+}
+
+void WebView::Load(const std::string& address) {
     ownLoad.clear();
     ownNavigation = true;
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), ToUtf8(url).c_str());
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), address.c_str());
 }
 
 void WebView::Reload() {
-    webkit_web_view_reload(WEBKIT_WEB_VIEW(view.get()));
+    recovery->Reload();
 }
 
 void WebView::Place(const RECT& rect, bool visible) {
+    placedRect = rect;
+    placedVisible = visible;
+    PlaceView(rect, visible);
+}
+
+void WebView::PlaceView(const RECT& rect, bool hostVisible) {
+    // The error page is seen even where the host waits for a first page before it shows the view.
+    const bool visible = hostVisible || recovery->ErrorPageShown();
     TopLevelWindow* topLevel = host();
     if (!topLevel)
         return;
@@ -129,6 +150,13 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* d
         return FALSE;
     const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* navigationAction =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
+    if (!newWindow && self->recovery->IsErrorPageNavigation(webkit_uri_request_get_uri(
+                          webkit_navigation_action_get_request(navigationAction)))) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
     // Keep the decision alive: the host may run a nested loop or destroy this view before it answers.
     GObjectPtr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
     GObjectPtr<WebKitWebView> heldView(WEBKIT_WEB_VIEW(g_object_ref(webView)));
@@ -157,6 +185,8 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* d
 
 void WebView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<WebView*>(data);
+    if (!self->recovery->Reports(event))
+        return;
     const std::u16string uri = FromUtf8(webkit_web_view_get_uri(webView));
     switch (event) {
     case WEBKIT_LOAD_STARTED:
@@ -192,6 +222,15 @@ gboolean WebView::OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer data)
     if (event->keyval != GDK_KEY_F5)
         return FALSE;
     static_cast<WebView*>(data)->Reload();
+    return TRUE;
+}
+
+gboolean WebView::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    // With its web process gone the view has no page to hand F5 back: it reloads at once.
+    auto* self = static_cast<WebView*>(data);
+    if (event->keyval != GDK_KEY_F5 || !self->recovery->ProcessGone())
+        return FALSE;
+    self->Reload();
     return TRUE;
 }
 

@@ -1,0 +1,160 @@
+#include "platform/x11/view_recovery.h"
+
+#include "platform/x11/login_trust.h"
+
+#include <algorithm>
+
+namespace platform::x11 {
+
+ViewRecovery::ViewRecovery(WebKitWebView* webView, std::function<void(const std::string&)> loadAddress,
+                           std::function<void()> changed)
+    : view(webView), load(std::move(loadAddress)), errorPageChanged(std::move(changed)) {
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&ViewRecovery::OnProcessTerminated), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(&ViewRecovery::OnLoadFailed), this);
+    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&ViewRecovery::OnTlsFailed), this);
+}
+
+ViewRecovery::~ViewRecovery() {
+    StopTimer();
+    g_signal_handlers_disconnect_by_data(view, this);
+}
+
+void ViewRecovery::Navigating(const std::string& address) {
+    StopTimer();
+    errorLoading = false;
+    lastAsked = address;
+}
+
+void ViewRecovery::Reload() {
+    if (errorShown || errorLoading) {
+        Retry(failedAddress);
+        return;
+    }
+    if (const std::string target = Target(); processGone && !target.empty()) {
+        Retry(target);
+        return;
+    }
+    webkit_web_view_reload(view);
+}
+
+bool ViewRecovery::Reports(WebKitLoadEvent event) {
+    processGone = false;
+    if (event == WEBKIT_LOAD_FINISHED && failedLoadEnding) {
+        failedLoadEnding = false;
+        return false;
+    }
+    if (errorLoading) {
+        if (event == WEBKIT_LOAD_COMMITTED)
+            SetShown(true);
+        else if (event == WEBKIT_LOAD_FINISHED)
+            errorLoading = false;
+        return false;
+    }
+    if (event == WEBKIT_LOAD_STARTED)
+        failedLoadEnding = false;
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        if (const char* uri = webkit_web_view_get_uri(view))
+            lastShown = uri;
+        schedule.Reset();
+        trustRetried = false;
+        StopTimer();
+        SetShown(false);
+    }
+    return true;
+}
+
+bool ViewRecovery::IsErrorPageNavigation(const char* address) const {
+    return errorLoading && address && failedAddress == address;
+}
+
+std::string ViewRecovery::Target() const {
+    return lastShown.empty() ? lastAsked : lastShown;
+}
+
+void ViewRecovery::Retry(const std::string& address) {
+    StopTimer();
+    errorLoading = false;
+    load(address);
+}
+
+void ViewRecovery::ShowError(LoadFailure failure, const std::string& address,
+                             std::optional<std::chrono::seconds> retry) {
+    StopTimer();
+    failedAddress = address;
+    std::optional<int> seconds;
+    if (retry) {
+        seconds = int(retry->count());
+        retryTimer = g_timeout_add_seconds(guint(*seconds), &ViewRecovery::OnRetryDue, this);
+    }
+    errorLoading = true;
+    const std::string page = ErrorPageHtml(failure, address, seconds);
+    webkit_web_view_load_alternate_html(view, page.c_str(), address.c_str(), nullptr);
+}
+
+void ViewRecovery::StopTimer() {
+    if (retryTimer)
+        g_source_remove(retryTimer);
+    retryTimer = 0;
+}
+
+void ViewRecovery::SetShown(bool shown) {
+    if (errorShown == shown)
+        return;
+    errorShown = shown;
+    errorPageChanged();
+}
+
+gboolean ViewRecovery::OnRetryDue(gpointer data) {
+    auto* self = static_cast<ViewRecovery*>(data);
+    self->retryTimer = 0;
+    self->Retry(self->failedAddress);
+    return G_SOURCE_REMOVE;
+}
+
+void ViewRecovery::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    auto* self = static_cast<ViewRecovery*>(data);
+    self->processGone = true;
+    self->StopTimer();
+    const std::string target = self->errorShown || self->errorLoading ? self->failedAddress : self->Target();
+    self->errorLoading = false;
+    self->failedLoadEnding = false;
+    if (target.empty())
+        return;
+    const ReloadCap::Clock::time_point now = ReloadCap::Clock::now();
+    if (self->cap.Allow(now)) {
+        self->Retry(target);
+        return;
+    }
+    // Past the cap the page waits, counting down, until a reload is allowed again.
+    const auto untilAllowed = std::chrono::ceil<std::chrono::seconds>(self->cap.UntilAllowed(now));
+    self->ShowError(LoadFailure::ProcessEnded, target, std::max(self->schedule.Next(), untilAllowed));
+}
+
+gboolean ViewRecovery::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                    gpointer data) {
+    auto* self = static_cast<ViewRecovery*>(data);
+    const std::optional<LoadFailure> failure = ClassifyLoadError(error);
+    // Claimed either way, so the engine never shows a page of its own.
+    if (!failure || self->errorLoading)
+        return TRUE;
+    self->failedLoadEnding = true;
+    self->ShowError(*failure, uri ? uri : "", self->schedule.Next());
+    return TRUE;
+}
+
+gboolean ViewRecovery::OnTlsFailed(WebKitWebView* webView, const char* uri, GTlsCertificate* certificate,
+                                   GTlsCertificateFlags, gpointer data) {
+    auto* self = static_cast<ViewRecovery*>(data);
+    self->failedLoadEnding = true;
+    if (!self->trustRetried &&
+        TrustLoginCertificateAgain(webkit_web_view_get_context(webView), uri, certificate)) {
+        self->trustRetried = true;
+        self->Retry(uri);
+        return TRUE;
+    }
+    // Never a way around a certificate that is not the login host's own, nor a try by itself.
+    self->ShowError(LoadFailure::Untrusted, uri ? uri : "", std::nullopt);
+    return TRUE;
+}
+
+} // namespace platform::x11
