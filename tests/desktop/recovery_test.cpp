@@ -180,6 +180,9 @@ TEST_F(RecoveryTest, AfterTheNetworkProcessIsKilledARefreshLoadsTheLoginHost) {
 
     ASSERT_TRUE(KillAll(networkProcess));
     input->Click({view->x + 200, view->y + 60});
+    std::optional<Window> panel = LoginPanel(Pid());
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == panel; }, 5s, "the panel to take the keyboard"));
     input->KeyTap(XK_F5);
     EXPECT_TRUE(WaitForLoads(loginPage, 2, "the login page after a refresh with a new network process"));
     std::optional<Image> screen = recorder->Take("after refresh");
