@@ -191,7 +191,9 @@ TEST_F(RecoveryTest, AfterTheNetworkProcessIsKilledARefreshLoadsTheLoginHost) {
 }
 
 TEST_F(RecoveryTest, WithTheSiteDownTheErrorPageShowsAndThePageLoadsOnceTheSiteIsUp) {
-    std::optional<PortHold> down = PortHold::Take(DemoSiteOptions{}.port, PortHold::Mode::Refuse, 120s);
+    // Connections are reset rather than refused: a socket that only refuses would not keep other test runs'
+    // sites off the port.
+    std::unique_ptr<PortHold> down = PortHold::Take(DemoSiteOptions{}.port, PortHold::Mode::Reset, 120s);
     ASSERT_TRUE(down) << "the site's port stays taken";
     ASSERT_NO_FATAL_FAILURE(StartDesktop(std::nullopt));
     std::optional<Image> shot;
@@ -221,7 +223,7 @@ TEST_F(RecoveryTest, WithTheSiteDownTheErrorPageShowsAndThePageLoadsOnceTheSiteI
 }
 
 TEST_F(RecoveryTest, AServerThatAcceptsAndNeverAnswersEndsInTheErrorPage) {
-    std::optional<PortHold> silent =
+    std::unique_ptr<PortHold> silent =
         PortHold::Take(DemoSiteOptions{}.port, PortHold::Mode::AcceptSilently, 120s);
     ASSERT_TRUE(silent) << "the site's port stays taken";
     ASSERT_NO_FATAL_FAILURE(StartDesktop(std::nullopt));

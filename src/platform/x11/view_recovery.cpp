@@ -44,10 +44,13 @@ bool ViewRecovery::Reports(WebKitLoadEvent event) {
         return false;
     }
     if (errorLoading) {
-        if (event == WEBKIT_LOAD_COMMITTED)
+        // Only the finish of an error page that committed ends it: an earlier one cancelled ends uncommitted.
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            errorCommitted = true;
             SetShown(true);
-        else if (event == WEBKIT_LOAD_FINISHED)
+        } else if (event == WEBKIT_LOAD_FINISHED && errorCommitted) {
             errorLoading = false;
+        }
         return false;
     }
     if (event == WEBKIT_LOAD_STARTED)
@@ -87,6 +90,7 @@ void ViewRecovery::ShowError(LoadFailure failure, const std::string& address,
         retryTimer = g_timeout_add_seconds(guint(*seconds), &ViewRecovery::OnRetryDue, this);
     }
     errorLoading = true;
+    errorCommitted = false;
     const std::string page = ErrorPageHtml(failure, address, seconds);
     webkit_web_view_load_alternate_html(view, page.c_str(), address.c_str(), nullptr);
 }

@@ -59,6 +59,7 @@ private:
     std::string lastAsked; // the host's last address, until a page commits
     std::string failedAddress;
     bool errorLoading = false;     // the error page is loading
+    bool errorCommitted = false;   // the error page that is loading has committed
     bool errorShown = false;       // the error page is what the view shows
     bool failedLoadEnding = false; // a failed load's own finish is still to come
     bool processGone = false;

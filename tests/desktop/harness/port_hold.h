@@ -1,26 +1,30 @@
-// A local port the test takes itself, so the launcher finds no site there: either connections are refused or a
-// server accepts them and never says a word.
+// A local port the test holds with a server of its own that is no web site: it hangs up on every connection,
+// or accepts and never says a word. Holding the port keeps other test runs' sites off it.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace desktop {
 
 class PortHold {
 public:
-    enum class Mode { Refuse, AcceptSilently };
+    enum class Mode { Reset, AcceptSilently };
 
     // Waits until the port is free and takes it; nothing when it stayed taken.
-    static std::optional<PortHold> Take(int port, Mode mode, std::chrono::milliseconds timeout);
+    static std::unique_ptr<PortHold> Take(int port, Mode mode, std::chrono::milliseconds timeout);
     ~PortHold();
-    PortHold(PortHold&& other) noexcept;
-    PortHold& operator=(PortHold&&) = delete;
     PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
 
 private:
     explicit PortHold(int descriptor) : fd(descriptor) {}
+    void ResetEach();
+
     int fd = -1;
+    std::thread resetter;
 };
 
 } // namespace desktop
