@@ -232,6 +232,32 @@ TEST_F(RecoveryTest, AServerThatAcceptsAndNeverAnswersEndsInTheErrorPage) {
     EXPECT_TRUE(WaitForErrorPage(20s, nullptr)) << "a blank panel for ever";
 }
 
+TEST_F(RecoveryTest, TheGameWindowsRefreshWithTheSiteSilentShowsTheErrorPageAndTheGameComesBackByItself) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(DemoSiteOptions{}));
+    const Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    ASSERT_TRUE(WaitForLoads("/game/", 1, "the game page's first load"));
+    // A stopped site keeps its port (no other server can take it) and answers nothing, not even on the
+    // connection the launcher keeps open to it: the launcher gives up waiting by itself.
+    site->Server().Signal(SIGSTOP);
+
+    const Rect frame = Geometry(game);
+    ClickButton(TitleButtonCentre(frame, frame.width, refreshButton));
+    const Rect view{frame.x, frame.y + 30, frame.width, frame.height - 30};
+    std::optional<Image> shot;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = recorder->Take("game error page");
+            return shot && FindErrorPage(*shot, view);
+        },
+        30s, "the error page in the game window"));
+    Keep(*shot, "game-error-page");
+
+    site->Server().Signal(SIGCONT);
+    EXPECT_TRUE(WaitUntil([&] { return LoadsOf("/game/") >= 2; }, 20s, "the game page by itself"));
+    EXPECT_EQ(GameWindow(Pid()), game);
+}
+
 TEST_F(RecoveryTest, ALoginHostWithACertificateNobodyTrustsShowsTheErrorPageAndNeverLoads) {
     const std::optional<std::filesystem::path> trusted = DemoCertificate();
     ASSERT_TRUE(trusted);

@@ -37,7 +37,9 @@ TEST(ErrorPageTest, ClassifiesWhatFailedAndKnowsTheLaunchersOwnStops) {
         {"no route", G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, LoadFailure::NoNetwork},
         {"unknown name", G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, LoadFailure::NotResolved},
         {"bad certificate", G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, LoadFailure::Untrusted},
-        {"not TLS", G_TLS_ERROR, G_TLS_ERROR_NOT_TLS, LoadFailure::Untrusted},
+        {"reset in the handshake", G_TLS_ERROR, G_TLS_ERROR_NOT_TLS, LoadFailure::Reset},
+        {"a client certificate asked for", G_TLS_ERROR, G_TLS_ERROR_CERTIFICATE_REQUIRED,
+         LoadFailure::Untrusted},
     };
     for (const ErrorCase& c : cases) {
         GError* error = g_error_new_literal(c.domain, c.code, "message");

@@ -31,6 +31,19 @@ std::optional<LoadFailure> ClassifyIoError(int code) {
     }
 }
 
+// Certificates are judged by the engine's own TLS signal; what else fails in the handshake is a connection
+// that broke off (a server that resets it is reported as one that does not speak TLS).
+LoadFailure ClassifyTlsError(int code) {
+    switch (code) {
+    case G_TLS_ERROR_BAD_CERTIFICATE:
+    case G_TLS_ERROR_CERTIFICATE_REQUIRED:
+    case G_TLS_ERROR_BAD_CERTIFICATE_PASSWORD:
+        return LoadFailure::Untrusted;
+    default:
+        return LoadFailure::Reset;
+    }
+}
+
 const char* Sentence(LoadFailure failure) {
     switch (failure) {
     case LoadFailure::Refused:
@@ -91,9 +104,8 @@ std::optional<LoadFailure> ClassifyLoadError(const GError* error) {
     if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
         error->domain == WEBKIT_DOWNLOAD_ERROR)
         return std::nullopt;
-    // A server that hangs up during the handshake is a reset connection, not a certificate to distrust.
     if (error->domain == G_TLS_ERROR)
-        return error->code == G_TLS_ERROR_EOF ? LoadFailure::Reset : LoadFailure::Untrusted;
+        return ClassifyTlsError(error->code);
     if (error->domain == G_RESOLVER_ERROR)
         return LoadFailure::NotResolved;
     if (error->domain == G_IO_ERROR)

@@ -6,6 +6,13 @@
 
 namespace platform::x11 {
 
+namespace {
+
+// A server that takes a request and never answers: the engine itself would wait for ever.
+constexpr guint answerLimitSeconds = 20;
+
+} // namespace
+
 ViewRecovery::ViewRecovery(WebKitWebView* webView, std::function<void(const std::string&)> loadAddress,
                            std::function<void()> changed)
     : view(webView), load(std::move(loadAddress)), errorPageChanged(std::move(changed)) {
@@ -16,6 +23,7 @@ ViewRecovery::ViewRecovery(WebKitWebView* webView, std::function<void(const std:
 
 ViewRecovery::~ViewRecovery() {
     StopTimer();
+    StopAnswerWait();
     g_signal_handlers_disconnect_by_data(view, this);
 }
 
@@ -39,6 +47,8 @@ void ViewRecovery::Reload() {
 
 bool ViewRecovery::Reports(WebKitLoadEvent event) {
     processGone = false;
+    if (event == WEBKIT_LOAD_FINISHED)
+        StopAnswerWait();
     if (event == WEBKIT_LOAD_FINISHED && failedLoadEnding) {
         failedLoadEnding = false;
         return false;
@@ -53,9 +63,13 @@ bool ViewRecovery::Reports(WebKitLoadEvent event) {
         }
         return false;
     }
-    if (event == WEBKIT_LOAD_STARTED)
+    if (event == WEBKIT_LOAD_STARTED) {
         failedLoadEnding = false;
+        StopAnswerWait();
+        answerWait = g_timeout_add_seconds(answerLimitSeconds, &ViewRecovery::OnAnswerOverdue, this);
+    }
     if (event == WEBKIT_LOAD_COMMITTED) {
+        StopAnswerWait();
         if (const char* uri = webkit_web_view_get_uri(view))
             lastShown = uri;
         schedule.Reset();
@@ -83,6 +97,7 @@ void ViewRecovery::Retry(const std::string& address) {
 void ViewRecovery::ShowError(LoadFailure failure, const std::string& address,
                              std::optional<std::chrono::seconds> retry) {
     StopTimer();
+    StopAnswerWait();
     failedAddress = address;
     std::optional<int> seconds;
     if (retry) {
@@ -99,6 +114,21 @@ void ViewRecovery::StopTimer() {
     if (retryTimer)
         g_source_remove(retryTimer);
     retryTimer = 0;
+}
+
+void ViewRecovery::StopAnswerWait() {
+    if (answerWait)
+        g_source_remove(answerWait);
+    answerWait = 0;
+}
+
+gboolean ViewRecovery::OnAnswerOverdue(gpointer data) {
+    auto* self = static_cast<ViewRecovery*>(data);
+    self->answerWait = 0;
+    const char* uri = webkit_web_view_get_uri(self->view);
+    // The error page's own load cancels the one that waits; that cancellation is no failure of its own.
+    self->ShowError(LoadFailure::TimedOut, uri ? uri : "", self->schedule.Next());
+    return G_SOURCE_REMOVE;
 }
 
 void ViewRecovery::SetShown(bool shown) {
@@ -119,6 +149,7 @@ void ViewRecovery::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminati
     auto* self = static_cast<ViewRecovery*>(data);
     self->processGone = true;
     self->StopTimer();
+    self->StopAnswerWait();
     const std::string target = self->errorShown || self->errorLoading ? self->failedAddress : self->Target();
     self->errorLoading = false;
     self->failedLoadEnding = false;
@@ -137,18 +168,22 @@ void ViewRecovery::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminati
 gboolean ViewRecovery::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                     gpointer data) {
     auto* self = static_cast<ViewRecovery*>(data);
+    self->StopAnswerWait();
     const std::optional<LoadFailure> failure = ClassifyLoadError(error);
     // Claimed either way, so the engine never shows a page of its own.
     if (!failure || self->errorLoading)
         return TRUE;
     self->failedLoadEnding = true;
-    self->ShowError(*failure, uri ? uri : "", self->schedule.Next());
+    // A certificate that is not trusted stays so: the page waits for the player.
+    const bool retries = *failure != LoadFailure::Untrusted;
+    self->ShowError(*failure, uri ? uri : "", retries ? std::optional(self->schedule.Next()) : std::nullopt);
     return TRUE;
 }
 
 gboolean ViewRecovery::OnTlsFailed(WebKitWebView* webView, const char* uri, GTlsCertificate* certificate,
                                    GTlsCertificateFlags, gpointer data) {
     auto* self = static_cast<ViewRecovery*>(data);
+    self->StopAnswerWait();
     self->failedLoadEnding = true;
     if (!self->trustRetried &&
         TrustLoginCertificateAgain(webkit_web_view_get_context(webView), uri, certificate)) {

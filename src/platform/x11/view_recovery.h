@@ -44,11 +44,13 @@ private:
     static gboolean OnTlsFailed(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
                                 GTlsCertificateFlags, gpointer self);
     static gboolean OnRetryDue(gpointer self);
+    static gboolean OnAnswerOverdue(gpointer self);
 
     void Retry(const std::string& address);
     void ShowError(LoadFailure failure, const std::string& address,
                    std::optional<std::chrono::seconds> retry);
     void StopTimer();
+    void StopAnswerWait();
     void SetShown(bool shown);
     std::string Target() const;
 
@@ -64,7 +66,8 @@ private:
     bool failedLoadEnding = false; // a failed load's own finish is still to come
     bool processGone = false;
     bool trustRetried = false;
-    guint retryTimer = 0;
+    guint retryTimer = 0; // the error page's next automatic try
+    guint answerWait = 0; // a page that started loading and has not been answered yet
     RetrySchedule schedule;
     ReloadCap cap;
 };
