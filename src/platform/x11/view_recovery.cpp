@@ -22,13 +22,11 @@ ViewRecovery::ViewRecovery(WebKitWebView* webView, std::function<void(const std:
 }
 
 ViewRecovery::~ViewRecovery() {
-    StopTimer();
-    StopAnswerWait();
     g_signal_handlers_disconnect_by_data(view, this);
 }
 
 void ViewRecovery::Navigating(const std::string& address) {
-    StopTimer();
+    retryTimer.Stop();
     errorLoading = false;
     lastAsked = address;
 }
@@ -48,7 +46,7 @@ void ViewRecovery::Reload() {
 bool ViewRecovery::Reports(WebKitLoadEvent event) {
     processGone = false;
     if (event == WEBKIT_LOAD_FINISHED)
-        StopAnswerWait();
+        answerWait.Stop();
     if (event == WEBKIT_LOAD_FINISHED && failedLoadEnding) {
         failedLoadEnding = false;
         return false;
@@ -65,16 +63,15 @@ bool ViewRecovery::Reports(WebKitLoadEvent event) {
     }
     if (event == WEBKIT_LOAD_STARTED) {
         failedLoadEnding = false;
-        StopAnswerWait();
-        answerWait = g_timeout_add_seconds(answerLimitSeconds, &ViewRecovery::OnAnswerOverdue, this);
+        answerWait.Start(answerLimitSeconds, &ViewRecovery::OnAnswerOverdue, this);
     }
     if (event == WEBKIT_LOAD_COMMITTED) {
-        StopAnswerWait();
+        answerWait.Stop();
         if (const char* uri = webkit_web_view_get_uri(view))
             lastShown = uri;
         schedule.Reset();
         trustRetried = false;
-        StopTimer();
+        retryTimer.Stop();
         SetShown(false);
     }
     return true;
@@ -89,20 +86,20 @@ std::string ViewRecovery::Target() const {
 }
 
 void ViewRecovery::Retry(const std::string& address) {
-    StopTimer();
+    retryTimer.Stop();
     errorLoading = false;
     load(address);
 }
 
 void ViewRecovery::ShowError(LoadFailure failure, const std::string& address,
                              std::optional<std::chrono::seconds> retry) {
-    StopTimer();
-    StopAnswerWait();
+    retryTimer.Stop();
+    answerWait.Stop();
     failedAddress = address;
     std::optional<int> seconds;
     if (retry) {
         seconds = int(retry->count());
-        retryTimer = g_timeout_add_seconds(guint(*seconds), &ViewRecovery::OnRetryDue, this);
+        retryTimer.Start(guint(*seconds), &ViewRecovery::OnRetryDue, this);
     }
     errorLoading = true;
     errorCommitted = false;
@@ -110,21 +107,9 @@ void ViewRecovery::ShowError(LoadFailure failure, const std::string& address,
     webkit_web_view_load_alternate_html(view, page.c_str(), address.c_str(), nullptr);
 }
 
-void ViewRecovery::StopTimer() {
-    if (retryTimer)
-        g_source_remove(retryTimer);
-    retryTimer = 0;
-}
-
-void ViewRecovery::StopAnswerWait() {
-    if (answerWait)
-        g_source_remove(answerWait);
-    answerWait = 0;
-}
-
 gboolean ViewRecovery::OnAnswerOverdue(gpointer data) {
     auto* self = static_cast<ViewRecovery*>(data);
-    self->answerWait = 0;
+    self->answerWait.Fired();
     const char* uri = webkit_web_view_get_uri(self->view);
     // The error page's own load cancels the one that waits; that cancellation is no failure of its own.
     self->ShowError(LoadFailure::TimedOut, uri ? uri : "", self->schedule.Next());
@@ -140,7 +125,7 @@ void ViewRecovery::SetShown(bool shown) {
 
 gboolean ViewRecovery::OnRetryDue(gpointer data) {
     auto* self = static_cast<ViewRecovery*>(data);
-    self->retryTimer = 0;
+    self->retryTimer.Fired();
     self->Retry(self->failedAddress);
     return G_SOURCE_REMOVE;
 }
@@ -148,8 +133,8 @@ gboolean ViewRecovery::OnRetryDue(gpointer data) {
 void ViewRecovery::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
     auto* self = static_cast<ViewRecovery*>(data);
     self->processGone = true;
-    self->StopTimer();
-    self->StopAnswerWait();
+    self->retryTimer.Stop();
+    self->answerWait.Stop();
     const std::string target = self->errorShown || self->errorLoading ? self->failedAddress : self->Target();
     self->errorLoading = false;
     self->failedLoadEnding = false;
@@ -168,7 +153,7 @@ void ViewRecovery::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminati
 gboolean ViewRecovery::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                     gpointer data) {
     auto* self = static_cast<ViewRecovery*>(data);
-    self->StopAnswerWait();
+    self->answerWait.Stop();
     const std::optional<LoadFailure> failure = ClassifyLoadError(error);
     // Claimed either way, so the engine never shows a page of its own.
     if (!failure || self->errorLoading)
@@ -183,7 +168,7 @@ gboolean ViewRecovery::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*
 gboolean ViewRecovery::OnTlsFailed(WebKitWebView* webView, const char* uri, GTlsCertificate* certificate,
                                    GTlsCertificateFlags, gpointer data) {
     auto* self = static_cast<ViewRecovery*>(data);
-    self->StopAnswerWait();
+    self->answerWait.Stop();
     self->failedLoadEnding = true;
     if (!self->trustRetried &&
         TrustLoginCertificateAgain(webkit_web_view_get_context(webView), uri, certificate)) {

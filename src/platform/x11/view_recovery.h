@@ -5,7 +5,7 @@
 
 #include "platform/retry_schedule.h"
 #include "platform/x11/error_page.h"
-#include "platform/x11/glib_handles.h"
+#include "platform/x11/timeout_source.h"
 
 #include <webkit2/webkit2.h>
 
@@ -49,8 +49,6 @@ private:
     void Retry(const std::string& address);
     void ShowError(LoadFailure failure, const std::string& address,
                    std::optional<std::chrono::seconds> retry);
-    void StopTimer();
-    void StopAnswerWait();
     void SetShown(bool shown);
     std::string Target() const;
 
@@ -66,8 +64,8 @@ private:
     bool failedLoadEnding = false; // a failed load's own finish is still to come
     bool processGone = false;
     bool trustRetried = false;
-    guint retryTimer = 0; // the error page's next automatic try
-    guint answerWait = 0; // a page that started loading and has not been answered yet
+    TimeoutSource retryTimer; // the error page's next automatic try
+    TimeoutSource answerWait; // a page that started loading and has not been answered yet
     RetrySchedule schedule;
     ReloadCap cap;
 };
