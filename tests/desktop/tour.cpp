@@ -142,7 +142,7 @@ private:
         return bool(result);
     }
     void Shot(const std::string& name) {
-        char prefix[8];
+        char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%02d-", ++shots);
         if (std::optional<Image> image = GrabScreen(desktop.X()))
             image->SavePng(folder / (prefix + name + ".png"));

@@ -5,6 +5,7 @@
 #include "platform/special_folders.h"
 #include "platform/x11/sandbox.h"
 #include "platform/x11/download_saver.h"
+#include "platform/x11/login_trust.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-
-#ifndef YUNZHAN_TRUSTED_CERT
-#define YUNZHAN_TRUSTED_CERT ""
-#endif
-#ifndef YUNZHAN_LOGIN_HOST
-#define YUNZHAN_LOGIN_HOST ""
-#endif
 
 namespace platform::x11 {
 
@@ -46,33 +40,8 @@ bool MakePrivateFolder(const std::string& folder) {
     return true;
 }
 
-std::string HostOf(const std::string& hostAndPort) {
-    if (!hostAndPort.empty() && hostAndPort.front() == '[') {
-        const std::size_t close = hostAndPort.find(']');
-        return close == std::string::npos ? hostAndPort : hostAndPort.substr(1, close - 1);
-    }
-    return hostAndPort.substr(0, hostAndPort.find(':'));
-}
-
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     SaveWhereThePlayerChooses(download);
-}
-
-void TrustLoginCertificate(WebKitWebContext* context) {
-    const std::string certificateFile = YUNZHAN_TRUSTED_CERT;
-    const std::string host = HostOf(YUNZHAN_LOGIN_HOST);
-    if (certificateFile.empty() || host.empty())
-        return;
-    GError* rawError = nullptr;
-    GObjectPtr<GTlsCertificate> certificate =
-        AdoptGObject(g_tls_certificate_new_from_file(certificateFile.c_str(), &rawError));
-    GErrorPtr error(rawError);
-    if (!certificate) {
-        std::fprintf(stderr, "yunzhan: cannot read the login host's certificate %s: %s\n",
-                     certificateFile.c_str(), error ? error->message : "unknown error");
-        return;
-    }
-    webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), host.c_str());
 }
 
 struct FetchRequest {

@@ -34,6 +34,13 @@ WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLeve
     g_signal_connect(webView, "button-press-event", G_CALLBACK(&WebView::OnPlayerPress), this);
     g_signal_connect(webView, "key-press-event", G_CALLBACK(&WebView::OnPlayerPress), this);
     g_signal_connect(webView, "create", G_CALLBACK(&WebView::OnCreate), this);
+    g_signal_connect(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPress), this);
+    recovery = std::make_unique<ViewRecovery>(
+        webView, [this](const std::string& address) { Load(address); },
+        [this] {
+            if (placedRect)
+                PlaceView(*placedRect, placedVisible);
+        });
     if (TopLevelWindow* topLevel = host())
         gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
 }
@@ -46,15 +53,29 @@ WebView::~WebView() {
 }
 
 void WebView::Navigate(const std::u16string& url) {
+    const std::string address = ToUtf8(url);
+    recovery->Navigating(address);
+    Load(address);
+}
+
+void WebView::Load(const std::string& address) {
     ownNavigation = true;
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), ToUtf8(url).c_str());
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), address.c_str());
 }
 
 void WebView::Reload() {
-    webkit_web_view_reload(WEBKIT_WEB_VIEW(view.get()));
+    recovery->Reload();
 }
 
 void WebView::Place(const RECT& rect, bool visible) {
+    placedRect = rect;
+    placedVisible = visible;
+    PlaceView(rect, visible);
+}
+
+void WebView::PlaceView(const RECT& rect, bool hostVisible) {
+    // The error page is seen even where the host waits for a first page before it shows the view.
+    const bool visible = hostVisible || recovery->ErrorPageShown();
     TopLevelWindow* topLevel = host();
     if (!topLevel)
         return;
@@ -151,6 +172,13 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* d
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
         return FALSE;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* navigationAction =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
+    if (self->recovery->IsErrorPageNavigation(
+            webkit_uri_request_get_uri(webkit_navigation_action_get_request(navigationAction)))) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
     // Keep the decision alive: the host may run a nested loop or destroy this view before it answers.
     GObjectPtr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
     GObjectPtr<WebKitWebView> heldView(WEBKIT_WEB_VIEW(g_object_ref(webView)));
@@ -166,6 +194,8 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* d
 
 void WebView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<WebView*>(data);
+    if (!self->recovery->Reports(event))
+        return;
     const std::u16string uri = FromUtf8(webkit_web_view_get_uri(webView));
     switch (event) {
     case WEBKIT_LOAD_STARTED:
@@ -229,6 +259,15 @@ gboolean WebView::OnPlayerPress(GtkWidget*, GdkEvent* event, gpointer data) {
     if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS)
         static_cast<WebView*>(data)->newWindows.PlayerPressed();
     return FALSE;
+}
+
+gboolean WebView::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    // With its web process gone the view has no page to hand F5 back: it reloads at once.
+    auto* self = static_cast<WebView*>(data);
+    if (event->keyval != GDK_KEY_F5 || !self->recovery->ProcessGone())
+        return FALSE;
+    self->Reload();
+    return TRUE;
 }
 
 } // namespace platform::x11

@@ -5,11 +5,13 @@
 #include "platform/display.h"
 #include "platform/x11/glib_handles.h"
 #include "platform/x11/new_window_policy.h"
+#include "platform/x11/view_recovery.h"
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::x11 {
@@ -42,6 +44,10 @@ private:
     static gboolean OnLeaveFullScreen(WebKitWebView*, gpointer self);
     static gboolean OnPlayerPress(GtkWidget*, GdkEvent*, gpointer self);
     static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+    static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+
+    void Load(const std::string& address);
+    void PlaceView(const RECT& rect, bool visible);
 
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
     void OpenNewWindow(WebKitNavigationAction* action);
@@ -56,6 +62,9 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool mainLoadOpen = false; // the main frame has committed a document that is still loading
     DWORD hostFlags = 0;
+    std::optional<RECT> placedRect; // where the host last put the view, and whether it showed it
+    bool placedVisible = false;
+    std::unique_ptr<ViewRecovery> recovery;
 };
 
 } // namespace platform::x11

@@ -147,11 +147,17 @@ std::vector<ProcessEntry> DescendantProcesses(pid_t root) {
     return found;
 }
 
-std::optional<pid_t> FindDescendant(pid_t root, const std::string& name) {
+std::vector<pid_t> DescendantsNamed(pid_t root, const std::string& name) {
+    std::vector<pid_t> found;
     for (const ProcessEntry& process : DescendantProcesses(root))
         if (process.name == name)
-            return process.pid;
-    return std::nullopt;
+            found.push_back(process.pid);
+    return found;
+}
+
+std::optional<pid_t> FindDescendant(pid_t root, const std::string& name) {
+    const std::vector<pid_t> found = DescendantsNamed(root, name);
+    return found.empty() ? std::nullopt : std::optional<pid_t>(found.front());
 }
 
 std::optional<Process> Process::Start(const ProcessSpec& spec, std::string& error) {

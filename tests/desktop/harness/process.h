@@ -74,6 +74,8 @@ struct ProcessEntry {
 // Every process below `root`: children, their children and so on (a sandbox starts the web engine's
 // processes one level down).
 std::vector<ProcessEntry> DescendantProcesses(pid_t root);
+// Descendants of `root` whose kernel name (at most 15 characters) is `name`.
+std::vector<pid_t> DescendantsNamed(pid_t root, const std::string& name);
 // The first descendant of `root` with that kernel name.
 std::optional<pid_t> FindDescendant(pid_t root, const std::string& name);
 

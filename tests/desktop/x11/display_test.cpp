@@ -805,5 +805,28 @@ TEST_F(X11WebTest, CookiesOfASignedInPlayerPersistIntoTheNextProcess) {
     EXPECT_NE(Requests().find("\"session\":\"none\""), std::string::npos) << Requests();
 }
 
+TEST_F(X11WebTest, AFailedLoadShowsTheErrorPageUnreportedAndItsRetriesFindTheSiteOnceItIsUp) {
+    const int port = FreePort();
+    const std::string page = "https://localhost:" + std::to_string(port) + "/test/static.html";
+    probe = StartProbe("web-down", {"web", page});
+    ASSERT_TRUE(probe);
+    // The host's own navigation, then the first automatic try two seconds later.
+    ASSERT_TRUE(WaitForLine(*probe, "before main " + page, webLimit, 2));
+    std::optional<Image> screen = recorder->Take("error page");
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(Near(screen->PixelAt(54, 54), Rgb{20, 27, 36}, 3)) << "the error page's ink in the view";
+    EXPECT_EQ(Count(*probe, "complete " + page), 0) << "the error page is no navigation of the host's";
+    EXPECT_EQ(Count(*probe, "document " + page), 0) << probe->Stdout();
+
+    DemoSiteOptions options;
+    options.port = port;
+    std::string error;
+    std::optional<DemoSite> late = DemoSite::Start(options, error);
+    ASSERT_TRUE(late) << error;
+    EXPECT_TRUE(WaitForLine(*probe, "document " + page, webLimit));
+    EXPECT_EQ(Count(*probe, "complete " + page), 1) << probe->Stdout();
+    EXPECT_NE(late->Get("/probe/requests").body.find("/test/static.html"), std::string::npos);
+}
+
 } // namespace
 } // namespace desktop

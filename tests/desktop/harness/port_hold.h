@@ -1,0 +1,30 @@
+// A local port the test holds with a server of its own that is no web site: it hangs up on every connection,
+// or accepts and never says a word. Holding the port keeps other test runs' sites off it.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace desktop {
+
+class PortHold {
+public:
+    enum class Mode { Reset, AcceptSilently };
+
+    // Waits until the port is free and takes it; nothing when it stayed taken.
+    static std::unique_ptr<PortHold> Take(int port, Mode mode, std::chrono::milliseconds timeout);
+    ~PortHold();
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+
+private:
+    explicit PortHold(int descriptor) : fd(descriptor) {}
+    void ResetEach();
+
+    int fd = -1;
+    std::thread resetter;
+};
+
+} // namespace desktop
