@@ -92,21 +92,11 @@ TEST_F(DialogsTest, TheExitQuestionTakesEscapeAsNoAndEnterAsYes) {
 
 TEST_F(DialogsTest, EnterAndEscapeInTheGamePageReachThePageAndCloseNothing) {
     // Sign-in sends the player to a page that reports its Enter and Escape keys.
-    ASSERT_EQ(site->Post("/bench/game-address", "address=/test/enter-escape.html%3Fclient%3D1",
-                         "application/x-www-form-urlencoded")
-                  .status,
-              200);
-    const pid_t pid = Launcher().Pid();
-    ASSERT_TRUE(WaitForLoginScreen(pid));
-    ASSERT_TRUE(SignIn(pid, "traveller", false));
-    ASSERT_TRUE(WaitUntil([&] { return GameWindow(pid) && RequestsFor("/test/enter-escape.html") > 0; }, 20s,
-                          "the key page in the game window"));
-    Window game = *GameWindow(pid);
+    Window game = 0;
+    ASSERT_TRUE(OpenGameAt("/test/enter-escape.html", game));
     // The page's script has run once it has read the launcher's external object.
-    std::string external;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return (external = site->Get("/probe/external").body).find("enter-escape") != std::string::npos; },
-        10s, "the key page's script"));
+    ASSERT_TRUE(WaitForPageScript("enter-escape"));
+    const std::string external = site->Get("/probe/external").body;
     EXPECT_NE(external.find("\"value\":\"Wibble\""), std::string::npos) << external;
     const Rect rect = Geometry(game);
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));

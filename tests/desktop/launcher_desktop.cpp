@@ -1,5 +1,6 @@
 #include "launcher_desktop.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace desktop {
@@ -149,6 +150,45 @@ Window LauncherDesktop::OpenGame() {
     EXPECT_TRUE(SignIn(pid, "traveller"));
     std::optional<Window> game = GameWindow(pid);
     return game ? *game : 0;
+}
+
+std::string UrlEncode(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+            encoded += char(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return encoded;
+}
+
+::testing::AssertionResult LauncherDesktop::OpenGameAt(const std::string& page, Window& game) {
+    const std::string address = page + (page.find('?') == std::string::npos ? "?" : "&") + "client=1";
+    if (site->Post("/bench/game-address", "address=" + UrlEncode(address), "application/x-www-form-urlencoded")
+            .status != 200)
+        return ::testing::AssertionFailure() << "the site did not take the game address";
+    const pid_t pid = Launcher().Pid();
+    if (auto login = WaitForLoginScreen(pid); !login)
+        return login;
+    if (auto signedIn = SignIn(pid, "traveller", false); !signedIn)
+        return signedIn;
+    const std::string path = page.substr(0, page.find('?'));
+    auto opened =
+        WaitUntil([&] { return GameWindow(pid) && RequestsFor(path) > 0; }, 20s, "the test page in the game window");
+    if (!opened)
+        return opened;
+    game = *GameWindow(pid);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult LauncherDesktop::WaitForPageScript(const std::string& path) {
+    return WaitUntil([&] { return site->Get("/probe/external").body.find(path) != std::string::npos; }, 10s,
+                     "the page's script");
 }
 
 Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButton button) {

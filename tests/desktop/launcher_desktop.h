@@ -32,6 +32,9 @@ inline constexpr TitleButton cleanCacheButton{383, 85};
 inline constexpr TitleButton refreshButton{463, 80};
 inline constexpr TitleButton changeServerButton{526, 61};
 
+// Percent-encoding for a query value; '/' stays as it is.
+std::string UrlEncode(const std::string& text);
+
 class LauncherDesktop {
 public:
     // The demo site, a desktop session and the first launcher; false with the reason in error.
@@ -67,6 +70,11 @@ public:
     ::testing::AssertionResult SignIn(pid_t pid, const std::string& account, bool waitForGame = true);
     // Signs the first launcher in and returns its game window; 0, the failure recorded, when none opened.
     Window OpenGame();
+    // Signs in with the game page replaced by `page` (a path on the demo site, "client=1" added) and waits
+    // until the game window has asked for it.
+    ::testing::AssertionResult OpenGameAt(const std::string& page, Window& game);
+    // Waits until a page whose address holds `path` has run its script (it reports the external object).
+    ::testing::AssertionResult WaitForPageScript(const std::string& path);
     // Where a window is on the screen; an empty rectangle once it is gone.
     Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
     // The centre of a title-bar button of a game window whose title bar is `width` wide.

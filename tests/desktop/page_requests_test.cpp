@@ -21,21 +21,6 @@ std::string DownloadContent(std::size_t size) {
     return content;
 }
 
-std::string UrlEncode(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
-            encoded += char(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
-
 void WriteFile(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
@@ -95,27 +80,6 @@ protected:
                   "[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=" + script.string() +
                       " %u\nMimeType=" + mimeTypes + "\n");
         WriteFile(home.Path() / "config" / "mimeapps.list", defaults);
-    }
-
-    // Signs in with the game page replaced by `page` and waits until its script has run.
-    ::testing::AssertionResult OpenGameAt(const std::string& page, Window& game) {
-        const std::string address = page + (page.find('?') == std::string::npos ? "?" : "&") + "client=1";
-        if (site->Post("/bench/game-address", "address=" + UrlEncode(address),
-                       "application/x-www-form-urlencoded")
-                .status != 200)
-            return ::testing::AssertionFailure() << "the site did not take the game address";
-        const pid_t pid = Launcher().Pid();
-        if (auto login = WaitForLoginScreen(pid); !login)
-            return login;
-        if (auto signedIn = SignIn(pid, "traveller", false); !signedIn)
-            return signedIn;
-        const std::string path = page.substr(0, page.find('?'));
-        auto opened = WaitUntil([&] { return GameWindow(pid) && RequestsFor(path) > 0; }, 20s,
-                                "the test page in the game window");
-        if (!opened)
-            return opened;
-        game = *GameWindow(pid);
-        return ::testing::AssertionSuccess();
     }
 
     bool PageSaid(const std::string& key) {

@@ -9,20 +9,11 @@ namespace {
 
 class PageRightsTest : public LauncherTest {
 protected:
-    // Signs in with the game address set to a test page and waits until the page's script has run there.
+    // Signs in with the game page replaced by a test page and waits until its script has run there.
     Window OpenGamePage(const std::string& path) {
-        const std::string address = path + (path.find('?') == std::string::npos ? "%3F" : "%26") + "client%3D1";
-        EXPECT_EQ(site->Post("/bench/game-address", "address=" + address, "application/x-www-form-urlencoded")
-                      .status,
-                  200);
-        const pid_t pid = Launcher().Pid();
-        if (!WaitForLoginScreen(pid) || !SignIn(pid, "traveller", false))
+        Window game = 0;
+        if (!OpenGameAt(path, game) || !WaitForPageScript(path))
             return 0;
-        if (!WaitUntil(
-                [&] { return GameWindow(pid) && site->Get("/probe/external").body.find(path) != std::string::npos; },
-                20s, "the test page's script in the game window"))
-            return 0;
-        Window game = *GameWindow(pid);
         WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active");
         return game;
     }
@@ -117,16 +108,10 @@ TEST_F(PageRightsTest, ThePagesOwnDialogsTakeTypedTextEnterAndEscape) {
 }
 
 TEST_F(PageRightsTest, ASiteBehindHttpAuthenticationIsSignedIntoByKeyboard) {
-    ASSERT_EQ(site->Post("/bench/game-address", "address=/test/link.html%3Fto%3D%252Ftest%252Fmembers%252F%26client%3D1",
-                         "application/x-www-form-urlencoded")
-                  .status,
-              200);
-    const pid_t pid = Launcher().Pid();
-    ASSERT_TRUE(WaitForLoginScreen(pid));
-    ASSERT_TRUE(SignIn(pid, "traveller", false));
-    ASSERT_TRUE(WaitUntil([&] { return GameWindow(pid) && RequestsFor("/test/members/") > 0; }, 20s,
-                          "the members' area asked for in the game window"));
-    Window game = *GameWindow(pid);
+    // A first page, then the members' area, which asks for a name and a password.
+    Window game = 0;
+    ASSERT_TRUE(OpenGameAt("/test/link.html?to=" + UrlEncode("/test/members/"), game));
+    ASSERT_TRUE(WaitUntil([&] { return RequestsFor("/test/members/") > 0; }, 10s, "the members' area asked for"));
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));
     // The engine's sign-in dialog shows over the page, its name field first.
     const Point middle{Maximised().width / 2, Maximised().height / 2};
