@@ -30,6 +30,23 @@ bool GamePageDrawn(const Image& screen, Point page) {
     return false;
 }
 
+bool QuestionDrawn(const Image& screen, const Rect& dialog) {
+    struct Picture {
+        Point at; // the picture's top-left corner in the dialog
+        const char* strip;
+    };
+    const Picture pictures[] = {{{40, 72}, "res/png/175.png"}, {{140, 72}, "res/png/176.png"}};
+    for (const Picture& picture : pictures) {
+        std::optional<Image> strip = Image::LoadPng(LauncherDesktop::SourceFile(picture.strip));
+        for (Point in : {Point{8, 6}, Point{8, 20}, Point{60, 13}})
+            if (!strip ||
+                !Near(screen.PixelAtRoot({dialog.x + picture.at.x + in.x, dialog.y + picture.at.y + in.y}),
+                      strip->PixelAt(in.x, in.y), 6))
+                return false;
+    }
+    return true;
+}
+
 bool TitleBarLaidOut(const Image& screen, const Rect& game, bool maximised) {
     struct Shown {
         TitleButton button;

@@ -16,6 +16,8 @@ bool LoginPageDrawn(const Image& screen, const Rect& login);
 // The game page drawn in a page area whose top-left corner is `page`: its stage picture and the frame of its
 // status box.
 bool GamePageDrawn(const Image& screen, Point page);
+// A confirmation dialog at `dialog` drawn: its OK and Cancel pictures in their normal slices.
+bool QuestionDrawn(const Image& screen, const Rect& dialog);
 // The title bar of a game window at `game` laid out for its width: each button's normal slice at its place,
 // the restore button while maximised and the maximise button in normal mode.
 bool TitleBarLaidOut(const Image& screen, const Rect& game, bool maximised);

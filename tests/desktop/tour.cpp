@@ -83,11 +83,10 @@ private:
         std::optional<Image> unhovered = GrabScreen(desktop.X());
         desktop.input->MoveMouse(close);
         WaitUntil([&] { return Changed(unhovered, close); }, 2s, "the close button's hover slice");
-        std::optional<Image> beforeQuestion = GrabScreen(desktop.X());
         Click(close);
         if (Expect(WaitUntil([&] { return desktop.ConfirmWindow(pid).has_value(); }, 5s, "exit question"),
                    "exit question")) {
-            QuestionShot("exit-question", pid, beforeQuestion);
+            QuestionShot("exit-question", pid);
             Click(LauncherDesktop::ConfirmCancel(*RootGeometry(desktop.X(), *desktop.ConfirmWindow(pid))));
             WaitUntil([&] { return !desktop.ConfirmWindow(pid); }, 5s, "question answered");
         }
@@ -117,11 +116,10 @@ private:
             desktop.input->KeyTap(XK_Escape);
         }
 
-        beforeQuestion = GrabScreen(desktop.X());
         Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, changeServerButton));
         if (Expect(WaitUntil([&] { return desktop.ConfirmWindow(pid).has_value(); }, 5s, "server question"),
                    "change server")) {
-            QuestionShot("change-server-question", pid, beforeQuestion);
+            QuestionShot("change-server-question", pid);
             Click(LauncherDesktop::ConfirmOk(*RootGeometry(desktop.X(), *desktop.ConfirmWindow(pid))));
         }
         if (!Expect(WaitUntil([&] { return desktop.LoginWindow(pid) && !desktop.GameWindow(pid); }, 10s,
@@ -131,11 +129,10 @@ private:
         const Rect login = *RootGeometry(desktop.X(), *desktop.LoginWindow(pid));
         ShotWhen("back-at-login", [&](const Image& screen) { return LoginPageDrawn(screen, login); });
 
-        beforeQuestion = GrabScreen(desktop.X());
         Click({login.x + 915, login.y + 96});
         if (Expect(WaitUntil([&] { return desktop.ConfirmWindow(pid).has_value(); }, 5s, "exit question"),
                    "exit from login")) {
-            QuestionShot("exit-from-login", pid, beforeQuestion);
+            QuestionShot("exit-from-login", pid);
             Click(LauncherDesktop::ConfirmOk(*RootGeometry(desktop.X(), *desktop.ConfirmWindow(pid))));
         }
         std::optional<int> status = desktop.Launcher().WaitForExit(10s);
@@ -153,14 +150,10 @@ private:
         return TitleBarLaidOut(screen, rect, maximised) &&
                GamePageDrawn(screen, {rect.x, rect.y + titleBarHeight});
     }
-    // A question is drawn once the middle of its dialog differs from the screen before it was asked.
-    void QuestionShot(const std::string& name, pid_t pid, const std::optional<Image>& before) {
+    void QuestionShot(const std::string& name, pid_t pid) {
         ShotWhen(name, [&](const Image& screen) {
             std::optional<Window> dialog = desktop.ConfirmWindow(pid);
-            if (!dialog || !before)
-                return false;
-            const Point middle = desktop.Geometry(*dialog).Center();
-            return !Near(before->PixelAtRoot(middle), screen.PixelAtRoot(middle), 8);
+            return dialog && QuestionDrawn(screen, desktop.Geometry(*dialog));
         });
     }
     // Whether the screen at a point differs from an earlier grab.
