@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr UINT templateNumber = 173;
 constexpr int statusTextId = 1002;
 constexpr int backgroundBitmap = 187;
 constexpr COLORREF veilKey = RGB(255, 0, 0);

@@ -15,6 +15,8 @@
 
 class CCleanCacheDlg : public CDialogEx {
 public:
+    static constexpr UINT templateNumber = 173;
+
     // The veil always has no parent; the framework chooses the owner of the modal run.
     explicit CCleanCacheDlg(CWnd* parent = nullptr);
     // Stops the worker after the entry at hand and waits for it to end.

@@ -134,6 +134,7 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
     params.exStyle = form->exStyle;
     params.rect = toPixels(form->x, form->y, form->cx, form->cy);
     params.parentOrOwner = owner;
+    params.dialogTemplate = int(templateId);
     if (!CreateWindowFor(params))
         return FALSE;
     HWND window = m_hWnd;

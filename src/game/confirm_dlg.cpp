@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr UINT templateNumber = 172;
 constexpr int titleId = 1002;
 constexpr int messageId = 1003;
 constexpr int okId = 1008;

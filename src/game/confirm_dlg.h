@@ -9,6 +9,8 @@
 
 class CConfirmDlg : public CDialogEx {
 public:
+    static constexpr UINT templateNumber = 172;
+
     CConfirmDlg();
     ~CConfirmDlg() override;
 

@@ -7,13 +7,14 @@
 
 namespace {
 
-constexpr UINT loginTemplate = 102;
 constexpr UINT loginArtwork = 155;
 constexpr int iconNumber = 128;
 
 } // namespace
 
-CLoginDlg::CLoginDlg() : CDialogEx(loginTemplate, nullptr) { icon = LoadIconW(AfxGetResourceHandle(), iconNumber); }
+CLoginDlg::CLoginDlg() : CDialogEx(templateNumber, nullptr) {
+    icon = LoadIconW(AfxGetResourceHandle(), iconNumber);
+}
 
 // The panel object belongs to the application, which deletes it after the modal loop.
 CLoginDlg::~CLoginDlg() = default;

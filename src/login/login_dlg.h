@@ -9,6 +9,8 @@ class CLoginActiveDlg;
 
 class CLoginDlg : public CDialogEx {
 public:
+    static constexpr UINT templateNumber = 102;
+
     CLoginDlg();
     ~CLoginDlg() override;
 

@@ -48,6 +48,7 @@ HWND WindowSystem::Create(const CreateParams& params) {
     record->rect = params.rect;
     record->text = params.text;
     record->controlId = params.controlId;
+    record->dialogTemplate = params.dialogTemplate;
     if (params.style & WS_CHILD) {
         if (!IsWindow(params.parentOrOwner))
             return nullptr;

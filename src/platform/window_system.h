@@ -38,6 +38,7 @@ struct WindowRecord {
     HWND parent = nullptr; // for child windows
     HWND owner = nullptr;  // for top-level windows
     int controlId = 0;
+    int dialogTemplate = 0; // the template a dialog was made from; 0 for other windows
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT rect;             // screen coordinates for top-level windows, parent client coordinates for children
@@ -72,6 +73,7 @@ struct CreateParams {
     RECT rect;
     HWND parentOrOwner = nullptr;
     int controlId = 0;
+    int dialogTemplate = 0;
     WindowProcedure* subclass = nullptr; // answers from WM_CREATE on, before the class behaviour
 };
 

@@ -1,5 +1,6 @@
 // The game window on a real desktop: the hand-off from the login page, its title bar, and its window modes.
 #include "launcher_fixture.h"
+#include "screen_checks.h"
 
 #include <algorithm>
 
@@ -52,30 +53,11 @@ TEST_F(GameWindowTest, SigningInOpensTheGameMaximisedSignedInActiveAndOnTheTaskb
     EXPECT_NE(games.back().find("client=1"), std::string::npos);
 
     // The title bar as laid out for the work area's width: each button's normal slice where it belongs.
-    struct Shown {
-        TitleButton button;
-        const char* strip;
-    };
-    const Shown shown[] = {
-        {closeButton, "res/png/166.png"},        {restoreButton, "res/png/189.png"},
-        {minimizeButton, "res/png/169.png"},     {fullScreenButton, "res/png/167.png"},
-        {bossKeyButton, "res/png/164.png"},      {cleanCacheButton, "res/png/1000.png"},
-        {refreshButton, "res/png/170.png"},      {changeServerButton, "res/png/171.png"},
-    };
     input->MoveMouse(area.width / 2, area.height / 2);
-    std::optional<Image> screen;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            screen = recorder->Take("game maximised");
-            if (!screen)
-                return false;
-            for (const Shown& item : shown) {
-                std::optional<Image> strip = Image::LoadPng(SourceFile(item.strip));
-                const Point at{area.width - item.button.fromRight + item.button.width / 2, 20};
-                if (!strip || !Near(screen->PixelAtRoot(at), strip->PixelAt(item.button.width / 2, 20), 6))
-                    return false;
-            }
-            return true;
+            std::optional<Image> screen = recorder->Take("game maximised");
+            return screen && TitleBarLaidOut(*screen, Geometry(game), true);
         },
         10s, "every title-bar button's normal slice at its place"));
 }

@@ -3,6 +3,7 @@
 #include "launcher_desktop.h"
 #include "port_hold.h"
 #include "process.h"
+#include "screen_checks.h"
 
 #include <signal.h>
 
@@ -19,9 +20,6 @@ constexpr Rgb gold{212, 173, 98};
 constexpr Rgb jade{43, 122, 100};
 // The login panel's colour key: pixels of exactly this colour are holes.
 constexpr Rgb keyColour{255, 255, 0};
-
-// Where the login page sits in the panel.
-constexpr Rect pageInPanel{270, 141, 631, 444};
 
 struct ErrorPage {
     Point retry; // the centre of its retry button

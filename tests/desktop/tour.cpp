@@ -1,6 +1,8 @@
 // The scripted tour `make run` shows on a machine without a display: the whole journey on a virtual desktop,
-// one screenshot for each screen.
+// one screenshot for each screen, taken once the screen shows it, and a contact sheet of them all.
+#include "contact_sheet.h"
 #include "launcher_desktop.h"
+#include "screen_checks.h"
 
 #include <cstdio>
 #include <functional>
@@ -25,9 +27,13 @@ public:
         if (!completed)
             Shot("failed");
         desktop.Stop();
+        if (!WriteContactSheet(shots, folder / "contact-sheet.png"))
+            std::cerr << "tour: the contact sheet could not be written\n";
         std::cout << (completed ? "tour finished" : "tour stopped early") << "; screenshots in "
                   << std::filesystem::absolute(folder).string() << "\n";
-        return completed ? 0 : 1;
+        if (!allShown)
+            std::cout << "some screenshots were taken before the screen showed what their names say\n";
+        return completed && allShown ? 0 : 1;
     }
 
 private:
@@ -36,29 +42,38 @@ private:
         if (!Expect(desktop.WaitForLoginScreen(pid), "login screen"))
             return false;
         Expect(WaitUntil([&] { return Loaded("/hsr/index.php"); }, 20s, "login page"), "login page");
-        Shot("login-screen");
+        ShotWhen("login-screen", [&](const Image& screen) {
+            std::optional<Window> login = desktop.LoginWindow(pid);
+            return login && LoginPageDrawn(screen, desktop.Geometry(*login));
+        });
 
         if (!Expect(desktop.SignIn(pid, "tour"), "sign-in"))
             return false;
         Window game = *desktop.GameWindow(pid);
         const Rect area = *WorkArea(desktop.X());
         WaitUntil([&] { return Loaded("/game/"); }, 20s, "game page");
-        Shot("game-maximised");
+        // The pointer rests on the page, where it lights no button.
+        desktop.input->MoveMouse(area.width / 2, area.height / 2);
+        ShotWhen("game-maximised", [&](const Image& screen) { return GameShown(screen, game, true); });
 
         Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, restoreButton));
         Expect(WaitUntil([&] { return Width(game) == 1000; }, 5s, "normal mode"), "restore");
-        Shot("game-normal");
+        desktop.input->MoveMouse(desktop.Geometry(game).Center());
+        ShotWhen("game-normal", [&](const Image& screen) { return GameShown(screen, game, false); });
 
         desktop.input->KeyTap(XK_F11);
         Expect(WaitUntil([&] { return Width(game) == DisplayWidth(desktop.X(), 0); }, 5s, "full screen"),
                "full screen");
-        Shot("game-full-screen");
+        ShotWhen("game-full-screen", [&](const Image& screen) {
+            const Rect rect = desktop.Geometry(game);
+            return GamePageDrawn(screen, {rect.x, rect.y});
+        });
         desktop.input->KeyTap(XK_F11);
         Expect(WaitUntil([&] { return Width(game) == area.width; }, 5s, "maximised"), "leave full screen");
 
         desktop.input->KeyTap(XK_F10);
         Expect(WaitUntil([&] { return !Viewable(desktop.X(), game); }, 5s, "hidden"), "boss key");
-        Shot("boss-key-hidden");
+        ShotWhen("boss-key-hidden", [&](const Image& screen) { return !GameShown(screen, game, true); });
         desktop.input->KeyTap(XK_F10);
         Expect(WaitUntil([&] { return Viewable(desktop.X(), game) && ActiveWindow(desktop.X()) == game; }, 5s,
                          "shown"),
@@ -71,7 +86,7 @@ private:
         Click(close);
         if (Expect(WaitUntil([&] { return desktop.ConfirmWindow(pid).has_value(); }, 5s, "exit question"),
                    "exit question")) {
-            Shot("exit-question");
+            QuestionShot("exit-question", pid);
             Click(LauncherDesktop::ConfirmCancel(*RootGeometry(desktop.X(), *desktop.ConfirmWindow(pid))));
             WaitUntil([&] { return !desktop.ConfirmWindow(pid); }, 5s, "question answered");
         }
@@ -80,8 +95,10 @@ private:
         Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, cleanCacheButton));
         if (WaitUntil([&] { return desktop.CleanerVeil(pid).has_value(); }, 5s, "cleaner")) {
             // The veil darkens the screen once it is drawn.
-            WaitUntil([&] { return Changed(before, {area.width / 2, area.height / 3}); }, 2s, "the veil drawn");
-            Shot("cache-cleaner");
+            ShotWhen("cache-cleaner", [&](const Image& screen) {
+                return before && !Near(before->PixelAtRoot({area.width / 2, area.height / 3}),
+                                       screen.PixelAtRoot({area.width / 2, area.height / 3}), 8);
+            });
         }
         WaitUntil([&] { return !desktop.CleanerVeil(pid); }, 20s, "cleaner done");
 
@@ -92,29 +109,30 @@ private:
             Click(icon->Center(), Button3);
             std::optional<Rect> menu;
             WaitUntil([&] { return (menu = desktop.PopupMenu()).has_value(); }, 5s, "the tray menu");
-            if (menu)
-                WaitUntil([&] { return Changed(beforeMenu, menu->Center()); }, 2s, "the menu drawn");
-            Shot("tray-menu");
+            ShotWhen("tray-menu", [&](const Image& screen) {
+                return menu && beforeMenu &&
+                       !Near(beforeMenu->PixelAtRoot(menu->Center()), screen.PixelAtRoot(menu->Center()), 8);
+            });
             desktop.input->KeyTap(XK_Escape);
         }
 
         Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, changeServerButton));
         if (Expect(WaitUntil([&] { return desktop.ConfirmWindow(pid).has_value(); }, 5s, "server question"),
                    "change server")) {
-            Shot("change-server-question");
+            QuestionShot("change-server-question", pid);
             Click(LauncherDesktop::ConfirmOk(*RootGeometry(desktop.X(), *desktop.ConfirmWindow(pid))));
         }
         if (!Expect(WaitUntil([&] { return desktop.LoginWindow(pid) && !desktop.GameWindow(pid); }, 10s,
                               "login screen again"),
                     "back to login"))
             return false;
-        Shot("back-at-login");
-
         const Rect login = *RootGeometry(desktop.X(), *desktop.LoginWindow(pid));
+        ShotWhen("back-at-login", [&](const Image& screen) { return LoginPageDrawn(screen, login); });
+
         Click({login.x + 915, login.y + 96});
         if (Expect(WaitUntil([&] { return desktop.ConfirmWindow(pid).has_value(); }, 5s, "exit question"),
                    "exit from login")) {
-            Shot("exit-from-login");
+            QuestionShot("exit-from-login", pid);
             Click(LauncherDesktop::ConfirmOk(*RootGeometry(desktop.X(), *desktop.ConfirmWindow(pid))));
         }
         std::optional<int> status = desktop.Launcher().WaitForExit(10s);
@@ -125,6 +143,18 @@ private:
     bool Loaded(const std::string& page) const {
         return desktop.site->Get("/probe/load").body.find(page) != std::string::npos ||
                desktop.RequestsFor(page) > 0;
+    }
+    // The game window shows its page, below a title bar laid out for the window's mode.
+    bool GameShown(const Image& screen, Window game, bool maximised) const {
+        const Rect rect = desktop.Geometry(game);
+        return TitleBarLaidOut(screen, rect, maximised) &&
+               GamePageDrawn(screen, {rect.x, rect.y + titleBarHeight});
+    }
+    void QuestionShot(const std::string& name, pid_t pid) {
+        ShotWhen(name, [&](const Image& screen) {
+            std::optional<Window> dialog = desktop.ConfirmWindow(pid);
+            return dialog && QuestionDrawn(screen, desktop.Geometry(*dialog));
+        });
     }
     // Whether the screen at a point differs from an earlier grab.
     bool Changed(const std::optional<Image>& before, Point at) const {
@@ -141,16 +171,36 @@ private:
             std::cerr << "tour: " << step << ": " << result.message() << "\n";
         return bool(result);
     }
+    // Takes the screenshot once the screen shows what its name says; one taken at the deadline is late.
+    void ShotWhen(const std::string& name, const std::function<bool(const Image&)>& shown) {
+        std::optional<Image> screen;
+        const bool inTime = bool(Expect(WaitUntil(
+                                            [&] {
+                                                screen = GrabScreen(desktop.X());
+                                                return screen && shown(*screen);
+                                            },
+                                            10s, name + " on screen"),
+                                        name));
+        allShown = allShown && inTime;
+        if (screen)
+            Keep(name + (inTime ? "" : " (late)"), *screen);
+    }
     void Shot(const std::string& name) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%02d-", ++shots);
         if (std::optional<Image> image = GrabScreen(desktop.X()))
-            image->SavePng(folder / (prefix + name + ".png"));
+            Keep(name, *image);
+    }
+    void Keep(const std::string& name, const Image& image) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02d-", int(shots.size()) + 1);
+        const std::string numbered = prefix + name;
+        image.SavePng(folder / (prefix + name.substr(0, name.find(' ')) + ".png"));
+        shots.push_back({numbered, image});
     }
 
     std::filesystem::path folder;
     LauncherDesktop desktop;
-    int shots = 0;
+    std::vector<NamedShot> shots;
+    bool allShown = true;
 };
 
 } // namespace

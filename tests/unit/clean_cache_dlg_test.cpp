@@ -44,25 +44,16 @@ protected:
     // Runs the dialog modally; once it shows, the action plays the user or the system. The run is ended with
     // timedOut if it does not end within the deadline.
     INT_PTR Run(CCleanCacheDlg& dialog, std::function<void(HWND)> action = {}) {
-        struct Pending {
-            CCleanCacheDlg& dialog;
-            std::function<void(HWND)> action;
-            bool acted = false;
-        } pending{dialog, std::move(action)};
-        struct Actor {
-            static gboolean Act(gpointer data) {
-                auto* run = static_cast<Pending*>(data);
-                run->acted = true;
-                Windows().UpdateNow(run->dialog.m_hWnd);
-                run->action(run->dialog.m_hWnd);
-                return G_SOURCE_REMOVE;
-            }
-        };
-        const guint actor = pending.action ? g_idle_add(Actor::Act, &pending) : 0;
+        bool acted = false;
+        if (action)
+            display.AnswerDialog(CCleanCacheDlg::templateNumber, [&acted, &action](HWND window) {
+                acted = true;
+                action(window);
+            });
         const skintest::ModalRun run = skintest::DoModalWithin(dialog);
-        if (actor && !pending.acted)
-            g_source_remove(actor);
-        EXPECT_TRUE(!pending.action || pending.acted) << "the veil ended before the test could act";
+        EXPECT_TRUE(!action || acted) << "the veil ended before the test could act";
+        if (!acted)
+            display.DropDialogAnswers();
         return run.expired ? timedOut : run.result;
     }
 

@@ -31,23 +31,8 @@ protected:
     // Runs the dialog modally; once it shows and has painted, the action plays the user. The dialog is ended
     // with timedOut if no result comes within the deadline.
     INT_PTR Run(CConfirmDlg& dialog, std::function<void(HWND)> action) {
-        struct Pending {
-            CConfirmDlg& dialog;
-            std::function<void(HWND)> action;
-        } pending{dialog, std::move(action)};
-        g_idle_add(
-            [](gpointer data) {
-                auto* run = static_cast<Pending*>(data);
-                HWND window = run->dialog.m_hWnd;
-                if (!window || !IsWindowVisible(window))
-                    return gboolean(G_SOURCE_CONTINUE);
-                Windows().UpdateNow(window);
-                run->action(window);
-                return gboolean(G_SOURCE_REMOVE);
-            },
-            &pending);
+        display.AnswerDialog(CConfirmDlg::templateNumber, std::move(action));
         const skintest::ModalRun run = skintest::DoModalWithin(dialog);
-        g_idle_remove_by_data(&pending);
         EXPECT_FALSE(run.expired) << "the dialog gave no result in time";
         return run.result;
     }

@@ -6,6 +6,7 @@
 
 #include "framework/occ.h"
 #include "framework/win_app.h"
+#include "game/confirm_dlg.h"
 #include "game/game_dialog.h"
 #include "platform/input.h"
 #include "platform/win_api.h"
@@ -105,37 +106,23 @@ protected:
 // keeps the title it asked with.
 class ConfirmationAnswer {
 public:
-    explicit ConfirmationAnswer(int button) : answerButton(button) {
-        source = g_timeout_add(1, &ConfirmationAnswer::Look, this);
+    ConfirmationAnswer(platform::HeadlessDisplay& display, int button) {
+        display.AnswerDialog(CConfirmDlg::templateNumber, [seen = seen, button](HWND dialog) {
+            *seen = Windows().Find(Windows().ChildById(dialog, 1002))->text;
+            static std::uint32_t time = 5000000;
+            time += 10000;
+            const POINT picture = button == 1008 ? POINT{60, 85} : POINT{180, 85};
+            platform::ButtonPressed(dialog, picture, platform::MouseButton::Left, time);
+            platform::ButtonReleased(dialog, picture, platform::MouseButton::Left);
+        });
     }
-    ~ConfirmationAnswer() {
-        if (source)
-            g_source_remove(source);
-    }
-    ConfirmationAnswer(const ConfirmationAnswer&) = delete;
-    ConfirmationAnswer& operator=(const ConfirmationAnswer&) = delete;
 
-    bool Answered() const { return !title.empty(); }
-    std::u16string title;
+    bool Answered() const { return !seen->empty(); }
+    const std::u16string& Title() const { return *seen; }
 
 private:
-    static gboolean Look(gpointer data) {
-        auto* self = static_cast<ConfirmationAnswer*>(data);
-        const platform::WindowRecord* record = Windows().Find(Windows().Active());
-        if (!record || record->rect.Width() != 256 || !record->Visible())
-            return G_SOURCE_CONTINUE;
-        self->title = Windows().Find(Windows().ChildById(record->handle, 1002))->text;
-        self->source = 0;
-        static std::uint32_t time = 5000000;
-        time += 10000;
-        const POINT picture = self->answerButton == 1008 ? POINT{60, 85} : POINT{180, 85};
-        platform::ButtonPressed(record->handle, picture, platform::MouseButton::Left, time);
-        platform::ButtonReleased(record->handle, picture, platform::MouseButton::Left);
-        return G_SOURCE_REMOVE;
-    }
-
-    int answerButton;
-    guint source = 0;
+    // Shared with the answer, which may outlive this object when its dialog never comes.
+    std::shared_ptr<std::u16string> seen = std::make_shared<std::u16string>();
 };
 
 inline constexpr int confirmOk = 1008;

@@ -138,11 +138,11 @@ TEST_F(GameTrayTest, ExitIsAskedAndAConfirmedExitQuitsWithCode16) {
         for (int button : {confirmOk, confirmCancel}) {
             SCOPED_TRACE(std::string(way.name) + (button == confirmOk ? ", confirmed" : ", cancelled"));
             Open();
-            ConfirmationAnswer answer(button);
+            ConfirmationAnswer answer(display, button);
             way.ask();
-            ASSERT_TRUE(PumpUntil([&] { return answer.Answered(); }));
+            ASSERT_TRUE(looptest::RunLoopUntil([&] { return answer.Answered(); }));
             platform::DispatchPending();
-            EXPECT_EQ(answer.title, u"关闭游戏");
+            EXPECT_EQ(answer.Title(), u"关闭游戏");
             if (button == confirmOk) {
                 EXPECT_TRUE(platform::QuitRequested());
                 EXPECT_EQ(platform::QuitExitCode(), 16);
@@ -164,49 +164,33 @@ TEST_F(GameTrayTest, ExitIsAskedAndAConfirmedExitQuitsWithCode16) {
 TEST_F(GameTrayTest, HotKeysAndTheIconStillWorkWhileTheMenusExitQuestionIsOpen) {
     Open();
     display.menuChoice = [](const platform::HeadlessDisplay::ShownMenu&) { return 1013u; };
-    struct During {
-        HWND game;
-        std::vector<bool> visible; // after F10, after a double-click on the icon
-        guint source = 0;
-    } during{Window(), {}, 0};
-    during.source = g_timeout_add(
-        1,
-        [](gpointer data) {
-            auto* state = static_cast<During*>(data);
-            const platform::WindowRecord* question = Windows().Find(Windows().Active());
-            if (!question || question->rect.Width() != 256 || !question->Visible())
-                return gboolean(G_SOURCE_CONTINUE);
-            const HWND dialog = question->handle;
-            platform::HotKeyPressed(MOD_NONE, VK_F10);
-            while (Windows().Find(state->game)->Visible() && g_main_context_iteration(nullptr, FALSE)) {
-            }
-            state->visible.push_back(Windows().Find(state->game)->Visible());
-            platform::TrayIconEvent(state->game, 128, WM_LBUTTONDBLCLK);
-            while (!Windows().Find(state->game)->Visible() && g_main_context_iteration(nullptr, FALSE)) {
-            }
-            state->visible.push_back(Windows().Find(state->game)->Visible());
-            platform::ButtonPressed(dialog, {180, 85}, platform::MouseButton::Left, 7000000);
-            platform::ButtonReleased(dialog, {180, 85}, platform::MouseButton::Left);
-            state->source = 0;
-            return gboolean(G_SOURCE_REMOVE);
-        },
-        &during);
+    const HWND game = Window();
+    std::vector<bool> visible; // after F10, after a double-click on the icon
+    display.AnswerDialog(CConfirmDlg::templateNumber, [&](HWND dialog) {
+        auto shown = [game] { return Windows().Find(game)->Visible(); };
+        platform::HotKeyPressed(MOD_NONE, VK_F10);
+        looptest::RunLoopUntil([&] { return !shown(); });
+        visible.push_back(shown());
+        platform::TrayIconEvent(game, 128, WM_LBUTTONDBLCLK);
+        looptest::RunLoopUntil(shown);
+        visible.push_back(shown());
+        platform::ButtonPressed(dialog, {180, 85}, platform::MouseButton::Left, 7000000);
+        platform::ButtonReleased(dialog, {180, 85}, platform::MouseButton::Left);
+    });
     TrayEvent(WM_RBUTTONUP);
-    ASSERT_TRUE(PumpUntil([&] { return during.visible.size() == 2; }));
-    if (during.source)
-        g_source_remove(during.source);
-    EXPECT_EQ(during.visible, (std::vector<bool>{false, true}));
+    ASSERT_TRUE(looptest::RunLoopUntil([&] { return visible.size() == 2; }));
+    EXPECT_EQ(visible, (std::vector<bool>{false, true}));
     platform::DispatchPending();
     ExpectUntouched();
 }
 
 TEST_F(GameTrayTest, ACancelledServerChangeLeavesEverything) {
     Open();
-    ConfirmationAnswer answer(confirmCancel);
+    ConfirmationAnswer answer(display, confirmCancel);
     ClickControl(1008);
-    ASSERT_TRUE(PumpUntil([&] { return answer.Answered(); }));
+    ASSERT_TRUE(looptest::RunLoopUntil([&] { return answer.Answered(); }));
     platform::DispatchPending();
-    EXPECT_EQ(answer.title, u"选服");
+    EXPECT_EQ(answer.Title(), u"选服");
     ExpectUntouched();
     EXPECT_TRUE(display.messageBoxes.empty());
 }

@@ -168,19 +168,19 @@ TEST_F(GameWindowTest, ToolTipsShowOverTheFourWindowButtonsOnly) {
         const RECT rect = ControlRect(test.id);
         platform::PointerMoved(Window(), {rect.left + 5, 12});
         if (test.tip) {
-            ASSERT_TRUE(PumpUntil([&] { return display.toolTip.tool == Control(test.id); }));
+            ASSERT_TRUE(looptest::RunLoopUntil([&] { return display.toolTip.tool == Control(test.id); }));
             EXPECT_EQ(display.toolTip.text, test.tip);
         } else {
-            EXPECT_FALSE(
-                PumpUntil([&] { return display.toolTip.tool != nullptr; }, std::chrono::milliseconds(700)));
+            EXPECT_FALSE(looptest::RunLoopUntil([&] { return display.toolTip.tool != nullptr; },
+                                                std::chrono::milliseconds(700)));
         }
         platform::PointerMoved(Window(), {300, 200}); // over the browser: any tip goes
-        ASSERT_TRUE(PumpUntil([&] { return display.toolTip.tool == nullptr; }));
+        ASSERT_TRUE(looptest::RunLoopUntil([&] { return display.toolTip.tool == nullptr; }));
     }
     game->ToggleMaximize();
     const RECT maximize = ControlRect(1009);
     platform::PointerMoved(Window(), {maximize.left + 5, 12});
-    ASSERT_TRUE(PumpUntil([&] { return display.toolTip.tool == Control(1009); }));
+    ASSERT_TRUE(looptest::RunLoopUntil([&] { return display.toolTip.tool == Control(1009); }));
     EXPECT_EQ(display.toolTip.text, u"最大化");
 }
 

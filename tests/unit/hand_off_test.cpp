@@ -4,6 +4,7 @@
 #include "app/hand_off.h"
 #include "app/login_app.h"
 #include "browser/custom_occ_manager.h"
+#include "game/confirm_dlg.h"
 #include "game/game_dialog.h"
 #include "login/login_active_dlg.h"
 #include "login/login_dlg.h"
@@ -99,16 +100,8 @@ TEST_F(HandOffTest, ChangingServerFromTheGamesOwnCommandGoesBackToTheReloadedLog
 
     // The question is answered with OK; the command handler's own window is deleted under it.
     display.messageBoxes.clear();
-    g_timeout_add(1, [](gpointer) -> gboolean {
-        for (HWND window : Windows().TopLevels()) {
-            const platform::WindowRecord* record = Windows().Find(window);
-            if (record->Visible() && record->rect.Width() == 256) {
-                PostMessageW(window, WM_COMMAND, IDOK, 0);
-                return G_SOURCE_REMOVE;
-            }
-        }
-        return G_SOURCE_CONTINUE;
-    }, nullptr);
+    display.AnswerDialog(CConfirmDlg::templateNumber,
+                         [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); });
     Windows().Send(game, WM_COMMAND, 1008, 0);
 
     EXPECT_EQ(app.gameWindow, nullptr);

@@ -3,6 +3,7 @@
 #include "app/hand_off.h"
 #include "app/login_app.h"
 #include "browser/imp_idispatch.h"
+#include "game/confirm_dlg.h"
 #include "game/game_dialog.h"
 #include "login/login_active_dlg.h"
 #include "login/login_dlg.h"
@@ -15,35 +16,19 @@ namespace {
 
 using platform::Windows;
 
-// Runs a step on the loop once the program is in its modal run.
-void WhenRunning(std::function<void()> step) {
-    auto* held = new std::function<void()>(std::move(step));
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 1,
-        [](gpointer data) -> gboolean {
-            CWnd* main = AfxGetMainWnd();
-            if (!main || !main->IsWindowVisible())
-                return G_SOURCE_CONTINUE;
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-// Answers the confirmation dialog that is open now.
-void AnswerConfirmation(int answer) {
-    g_timeout_add(1, [](gpointer data) -> gboolean {
-        HWND active = Windows().Active();
-        const platform::WindowRecord* record = Windows().Find(active);
-        if (!record || record->text != u"" || record->rect.Width() == 980)
-            return G_SOURCE_CONTINUE;
-        PostMessageW(active, WM_COMMAND, WPARAM(GPOINTER_TO_INT(data)), 0);
-        return G_SOURCE_REMOVE;
-    }, GINT_TO_POINTER(answer));
-}
-
 class LoginAppTest : public HeadlessTest {
 protected:
+    // Runs a step on the loop once the program is in its modal run: its login window has shown.
+    void WhenRunning(std::function<void()> step) {
+        display.AnswerDialog(CLoginDlg::templateNumber, [step = std::move(step)](HWND) { step(); });
+    }
+
+    // Answers the exit question, which comes next, with OK or Cancel.
+    void AnswerConfirmation(int answer) {
+        display.AnswerDialog(CConfirmDlg::templateNumber,
+                             [answer](HWND dialog) { PostMessageW(dialog, WM_COMMAND, WPARAM(answer), 0); });
+    }
+
     CLoginApp app;
 };
 
@@ -58,7 +43,7 @@ TEST_F(LoginAppTest, ACloseRequestEndsTheRunWithStatusZeroAndLeavesNothingBehind
 }
 
 TEST_F(LoginAppTest, AConfirmedExitFromThePanelEndsWithStatus16) {
-    WhenRunning([] {
+    WhenRunning([this] {
         auto* login = static_cast<CLoginDlg*>(AfxGetMainWnd());
         AnswerConfirmation(IDOK);
         login->webPanel->PostMessage(WM_COMMAND, 1005, 0);
@@ -70,7 +55,7 @@ TEST_F(LoginAppTest, AConfirmedExitFromThePanelEndsWithStatus16) {
 
 TEST_F(LoginAppTest, ACancelledExitLeavesTheProgramRunning) {
     bool stillRunning = false;
-    WhenRunning([&stillRunning] {
+    WhenRunning([this, &stillRunning] {
         auto* login = static_cast<CLoginDlg*>(AfxGetMainWnd());
         AnswerConfirmation(IDCANCEL);
         login->webPanel->SendMessage(WM_COMMAND, 1005, 0);

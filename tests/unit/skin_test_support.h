@@ -11,6 +11,7 @@
 #include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
 #include "platform/window_system.h"
+#include "unit/dialog_test_support.h"
 
 #include <cairo.h>
 #include <glib.h>
@@ -33,8 +34,10 @@ protected:
         platform::RegisterBuiltInClasses();
         platform::SetGdiplusStartupFails(false);
         AfxInstallPreTranslate();
+        dialogtest::FailOnMissedDialogs(display);
     }
     void TearDown() override {
+        dialogtest::ExpectNoDialogLeftUnanswered(display);
         for (HWND window : platform::Windows().TopLevels())
             platform::Windows().Destroy(window);
         platform::DispatchPending();

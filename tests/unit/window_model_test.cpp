@@ -139,7 +139,7 @@ TEST_F(WindowModelTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheLoop) {
             PostMessageW(window, WM_USER + 1, WPARAM(i), 0);
     });
     poster.join();
-    ASSERT_TRUE(PumpUntil([&] { return recorder.Count(WM_USER + 1) == 100; }));
+    ASSERT_TRUE(looptest::RunLoopUntil([&] { return recorder.Count(WM_USER + 1) == 100; }));
     int expected = 0;
     for (const MSG& entry : recorder.log) {
         if (entry.message == WM_USER + 1) {
@@ -175,7 +175,7 @@ TEST_F(WindowModelTest, TimersTickUntilKilledAndDieWithTheirWindow) {
     Recorder recorder;
     HWND window = MakeWindow(recorder, {0, 0, 5, 5});
     SetTimer(window, 3, 1, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return recorder.Count(WM_TIMER) >= 3; }));
+    ASSERT_TRUE(looptest::RunLoopUntil([&] { return recorder.Count(WM_TIMER) >= 3; }));
     DestroyWindow(window);
     EXPECT_FALSE(platform::HasTimer(window, 3));
 }

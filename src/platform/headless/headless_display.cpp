@@ -1,6 +1,13 @@
 #include "platform/headless/headless_display.h"
 
 #include "platform/message_loop.h"
+#include "platform/window_system.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -67,8 +74,112 @@ void FakeBrowser::CompleteNavigation() {
     events.DocumentComplete(current);
 }
 
+struct HeadlessDisplay::PendingAnswer {
+    HeadlessDisplay* display;
+    int templateNumber;
+    std::function<void(HWND)> answer;
+    std::chrono::milliseconds deadline;
+    HWND dialog = nullptr; // the dialog it will answer, once one has shown
+    guint timer = 0;
+    guint idle = 0;
+
+    ~PendingAnswer() {
+        if (timer)
+            g_source_remove(timer);
+        if (idle)
+            g_source_remove(idle);
+    }
+};
+
 HeadlessDisplay::HeadlessDisplay() = default;
 HeadlessDisplay::~HeadlessDisplay() = default;
+
+void HeadlessDisplay::TopLevelChanged(HWND window) {
+    ++changes;
+    LookForDialog(window);
+}
+
+void HeadlessDisplay::AnswerDialog(int templateNumber, std::function<void(HWND)> answer,
+                                   std::chrono::milliseconds deadline) {
+    auto pending =
+        std::make_unique<PendingAnswer>(PendingAnswer{this, templateNumber, std::move(answer), deadline});
+    pending->timer = g_timeout_add(guint(deadline.count()), &HeadlessDisplay::AnswerExpired, pending.get());
+    dialogAnswers.push_back(std::move(pending));
+    // The dialog may be showing already.
+    for (HWND window : Windows().TopLevels())
+        LookForDialog(window);
+}
+
+std::vector<int> HeadlessDisplay::DropDialogAnswers() {
+    std::vector<int> templates;
+    for (const auto& pending : dialogAnswers)
+        templates.push_back(pending->templateNumber);
+    dialogAnswers.clear();
+    return templates;
+}
+
+void HeadlessDisplay::LookForDialog(HWND window) {
+    const WindowRecord* record = Windows().Find(window);
+    if (!record || !record->dialogTemplate || !record->Visible())
+        return;
+    auto claimed = [window](const auto& pending) { return pending->dialog == window; };
+    if (std::any_of(dialogAnswers.begin(), dialogAnswers.end(), claimed))
+        return;
+    for (const auto& pending : dialogAnswers) {
+        if (pending->dialog || pending->templateNumber != record->dialogTemplate)
+            continue;
+        // Answered from the loop: inside the dialog's modal run, not inside its ShowWindow.
+        pending->dialog = window;
+        pending->idle = g_idle_add(&HeadlessDisplay::RunAnswer, pending.get());
+        return;
+    }
+}
+
+std::unique_ptr<HeadlessDisplay::PendingAnswer> HeadlessDisplay::TakeAnswer(PendingAnswer* pending) {
+    auto found = std::find_if(dialogAnswers.begin(), dialogAnswers.end(),
+                              [pending](const auto& held) { return held.get() == pending; });
+    std::unique_ptr<PendingAnswer> taken = std::move(*found);
+    dialogAnswers.erase(found);
+    return taken;
+}
+
+int HeadlessDisplay::RunAnswer(void* data) {
+    auto* pending = static_cast<PendingAnswer*>(data);
+    pending->idle = 0;
+    HeadlessDisplay& display = *pending->display;
+    // Taken out first: the answer may run loops that show, and answer, further dialogs.
+    const std::unique_ptr<PendingAnswer> answer = display.TakeAnswer(pending);
+    const WindowRecord* record = Windows().Find(answer->dialog);
+    if (!record || !record->Visible()) {
+        display.Missed("the dialog from template " + std::to_string(answer->templateNumber) +
+                       " went before it could be answered");
+        return G_SOURCE_REMOVE;
+    }
+    Windows().UpdateNow(answer->dialog);
+    answer->answer(answer->dialog);
+    return G_SOURCE_REMOVE;
+}
+
+int HeadlessDisplay::AnswerExpired(void* data) {
+    auto* pending = static_cast<PendingAnswer*>(data);
+    pending->timer = 0;
+    HeadlessDisplay& display = *pending->display;
+    const std::unique_ptr<PendingAnswer> answer = display.TakeAnswer(pending);
+    display.Missed("no dialog from template " + std::to_string(answer->templateNumber) + " showed within " +
+                   std::to_string(answer->deadline.count()) + " ms");
+    // Ends the modal run of whatever did show instead, so the test goes on to report.
+    PostQuit(-1);
+    return G_SOURCE_REMOVE;
+}
+
+void HeadlessDisplay::Missed(const std::string& why) {
+    if (dialogMissed) {
+        dialogMissed(why);
+        return;
+    }
+    std::fprintf(stderr, "headless display: %s\n", why.c_str());
+    std::abort();
+}
 
 void HeadlessDisplay::TopLevelCreated(HWND window) { topLevels.insert(window); }
 

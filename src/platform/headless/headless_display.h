@@ -4,9 +4,11 @@
 
 #include "platform/display.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ public:
 
     void TopLevelCreated(HWND window) override;
     void TopLevelDestroyed(HWND window) override;
-    void TopLevelChanged(HWND) override { ++changes; }
+    void TopLevelChanged(HWND window) override;
     void Present(HWND window, const PresentedFrame& frame) override;
     void Activate(HWND window) override { activated.push_back(window); }
     void BeginMoveDrag(HWND window, POINT screenPoint) override { drags.push_back({window, screenPoint}); }
@@ -72,6 +74,14 @@ public:
     void RemoveWebData(const std::string& origin, bool cookies, std::function<void(bool)> done) override;
 
     FakeBrowser* BrowserFor(HWND control) const;
+
+    // Answers the next dialog made from the template: once it shows, it is painted and the answer plays the
+    // user inside its modal run. When none shows within the deadline, dialogMissed is told and every modal
+    // run is ended, so a test fails with a message rather than hanging.
+    void AnswerDialog(int templateNumber, std::function<void(HWND dialog)> answer,
+                      std::chrono::milliseconds deadline = std::chrono::milliseconds(5000));
+    // Forgets the answers still waiting for their dialog and returns their templates, in the order asked.
+    std::vector<int> DropDialogAnswers();
 
     struct Drag {
         HWND window;
@@ -118,8 +128,18 @@ public:
     // Given each request's answer when set, to give it now, later or never; otherwise requests answer at once.
     std::function<void(std::function<void()> answer)> webDataAnswers;
     int changes = 0;
+    // Told why a dialog answer failed: its dialog never showed, or went before it could be answered.
+    std::function<void(const std::string& why)> dialogMissed;
 
 private:
+    struct PendingAnswer;
+    void LookForDialog(HWND window);
+    static int RunAnswer(void* pending);
+    static int AnswerExpired(void* pending);
+    std::unique_ptr<PendingAnswer> TakeAnswer(PendingAnswer* pending);
+    void Missed(const std::string& why);
+
+    std::deque<std::unique_ptr<PendingAnswer>> dialogAnswers;
     std::map<HWND, FakeBrowser*> browsers;
 };
 
