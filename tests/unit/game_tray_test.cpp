@@ -164,14 +164,14 @@ TEST_F(GameTrayTest, ExitIsAskedAndAConfirmedExitQuitsWithCode16) {
 TEST_F(GameTrayTest, HotKeysAndTheIconStillWorkWhileTheMenusExitQuestionIsOpen) {
     Open();
     display.menuChoice = [](const platform::HeadlessDisplay::ShownMenu&) { return 1013u; };
-    const HWND game = Window();
+    const HWND gameWindow = Window();
     std::vector<bool> visible; // after F10, after a double-click on the icon
     display.AnswerDialog(CConfirmDlg::templateNumber, [&](HWND dialog) {
-        auto shown = [game] { return Windows().Find(game)->Visible(); };
+        auto shown = [gameWindow] { return Windows().Find(gameWindow)->Visible(); };
         platform::HotKeyPressed(MOD_NONE, VK_F10);
         looptest::RunLoopUntil([&] { return !shown(); });
         visible.push_back(shown());
-        platform::TrayIconEvent(game, 128, WM_LBUTTONDBLCLK);
+        platform::TrayIconEvent(gameWindow, 128, WM_LBUTTONDBLCLK);
         looptest::RunLoopUntil(shown);
         visible.push_back(shown());
         platform::ButtonPressed(dialog, {180, 85}, platform::MouseButton::Left, 7000000);
