@@ -1,9 +1,9 @@
 #include "platform/x11/web_view.h"
 
 #include "browser/external_messages.h"
+#include "platform/text.h"
 #include "platform/x11/download_saver.h"
 #include "platform/x11/top_level_window.h"
-#include "platform/x11/utf8.h"
 #include "platform/x11/web_context.h"
 
 namespace platform::x11 {
@@ -53,7 +53,7 @@ WebView::~WebView() {
 }
 
 void WebView::Navigate(const std::u16string& url) {
-    const std::string address = ToUtf8(url);
+    const std::string address = Utf16ToUtf8(url);
     recovery->Navigating(address);
     Load(address);
 }
@@ -146,7 +146,7 @@ bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
     const char* uri = webkit_uri_request_get_uri(request);
     const bool mainFrame = ownNavigation || IsMainFrameNavigation(action);
     ownNavigation = false;
-    return events.BeforeNavigate(FromUtf8(uri ? uri : ""), mainFrame);
+    return events.BeforeNavigate(Utf8ToUtf16(uri ? uri : ""), mainFrame);
 }
 
 void WebView::OpenNewWindow(WebKitNavigationAction* action) {
@@ -196,7 +196,8 @@ void WebView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpoin
     auto* self = static_cast<WebView*>(data);
     if (!self->recovery->Reports(event))
         return;
-    const std::u16string uri = FromUtf8(webkit_web_view_get_uri(webView));
+    const char* address = webkit_web_view_get_uri(webView);
+    const std::u16string uri = Utf8ToUtf16(address ? address : "");
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         self->mainLoadOpen = false;
