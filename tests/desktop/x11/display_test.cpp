@@ -2,6 +2,7 @@
 // on it and prints what its model receives, while the test reads the screen and the window manager's view
 // and plays the user with XTest.
 #include "harness.h"
+#include "platform/unique_fd.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -36,16 +37,15 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // A port nobody listens on now, so tests in other build folders may run their own sites at the same time.
 int FreePort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     int port = 0;
-    if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    if (bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) == 0)
         port = ntohs(address.sin_port);
-    close(socket);
     return port;
 }
 
