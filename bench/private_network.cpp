@@ -1,5 +1,7 @@
 #include "private_network.h"
 
+#include "platform/unique_fd.h"
+
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -16,19 +18,18 @@ bool EnterPrivateNetwork(std::string& error) {
         error = std::string("unshare: ") + std::strerror(errno);
         return false;
     }
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    const platform::UniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd) {
         error = std::string("socket: ") + std::strerror(errno);
         return false;
     }
     ifreq request{};
     std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    bool up = ioctl(fd.Get(), SIOCGIFFLAGS, &request) == 0;
     request.ifr_flags = short(request.ifr_flags | IFF_UP | IFF_RUNNING);
-    up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    up = up && ioctl(fd.Get(), SIOCSIFFLAGS, &request) == 0;
     if (!up)
         error = std::string("loopback: ") + std::strerror(errno);
-    close(fd);
     return up;
 }
 

@@ -1,5 +1,7 @@
 #include "proc_stats.h"
 
+#include "platform/unique_fd.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -22,13 +24,9 @@ std::string ReadProc(pid_t pid, const char* file) {
     return text.str();
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 std::vector<pid_t> AllPids() {
     std::vector<pid_t> pids;
-    std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
+    platform::UniqueDir proc(opendir("/proc"));
     if (!proc)
         return pids;
     while (dirent* entry = readdir(proc.get())) {

@@ -2,6 +2,8 @@
 
 #include "proc_stats.h"
 
+#include "platform/unique_fd.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,13 +121,10 @@ bool MakeTree(const std::filesystem::path& root) {
         if (error)
             return false;
         for (int f = 0; f < cleanFilesPerFolder; ++f) {
-            int fd = open((folder / ("f" + std::to_string(f))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd < 0 || write(fd, "x", 1) != 1) {
-                if (fd >= 0)
-                    close(fd);
+            const platform::UniqueFd fd(
+                open((folder / ("f" + std::to_string(f))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+            if (!fd || write(fd.Get(), "x", 1) != 1)
                 return false;
-            }
-            close(fd);
         }
     }
     return true;

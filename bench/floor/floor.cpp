@@ -5,6 +5,8 @@
 // opens in a second, game-sized window, as the launcher hands off. With one view URL opens game-sized.
 // SIGUSR1 signs in on the demo login page through its own form; SIGTERM ends the program.
 
+#include "platform/glib_ptr.h"
+
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -20,10 +22,7 @@ namespace {
 constexpr int loginWidth = 631;
 constexpr int loginHeight = 444;
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+using platform::GObjectPtr;
 
 struct Floor {
     WebKitWebContext* context = nullptr;

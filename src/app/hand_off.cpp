@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr UINT gameTemplate = 131;
-
 CLoginDlg* LoginWindow() { return static_cast<CLoginDlg*>(LoginApp()->m_pMainWnd); }
 
 bool StartsWithIgnoringCase(const std::u16string& text, std::u16string_view prefix) {
@@ -35,7 +33,7 @@ CGameDialog* GetGameWindow() {
     if (app->gameWindow)
         return app->gameWindow;
     app->gameWindow = new CGameDialog();
-    if (!app->gameWindow->Create(gameTemplate, nullptr) || !app->gameWindow->m_hWnd) {
+    if (!app->gameWindow->Create(CGameDialog::templateNumber, nullptr) || !app->gameWindow->m_hWnd) {
         // Without its window there is nothing to play in: the player stays on the login screen.
         CloseGameWindow();
         return nullptr;

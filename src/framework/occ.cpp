@@ -67,7 +67,7 @@ void COleControlSite::Fire(long dispid, const std::u16string& url, BOOL* cancel)
     VariantClear(&address);
 }
 
-bool COleControlSite::BeforeNavigate(const std::u16string& url, bool) {
+bool COleControlSite::BeforeNavigate(const std::u16string& url) {
     BOOL cancel = FALSE;
     Fire(DISPID_BEFORENAVIGATE2, url, &cancel);
     return cancel != FALSE;

@@ -34,7 +34,7 @@ public:
     ULONG ExternalAddRef() { return ++references; }
     ULONG ExternalRelease() { return --references; }
 
-    bool BeforeNavigate(const std::u16string& url, bool mainFrame) override;
+    bool BeforeNavigate(const std::u16string& url) override;
     void NavigateComplete(const std::u16string& url) override;
     void DocumentComplete(const std::u16string& url) override;
     void ExternalRequested() override;

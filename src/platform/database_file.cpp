@@ -1,5 +1,7 @@
 #include "platform/database_file.h"
 
+#include "platform/unique_fd.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -18,19 +20,6 @@ namespace {
 constexpr char header[] = "SQLite format 3"; // and its terminating zero: 16 bytes
 constexpr std::size_t headerSize = 100;
 constexpr const char* companions[] = {"-journal", "-wal", "-shm"};
-
-class OpenFile {
-public:
-    explicit OpenFile(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~OpenFile() {
-        if (fd >= 0)
-            close(fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    const int fd;
-};
 
 struct DatabaseCloser {
     void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
@@ -53,18 +42,18 @@ enum class Reading { Shared, Immutable };
 // Missing, Sound for an empty file, Broken unless the file starts with a database header; otherwise how the
 // pages are to be read.
 std::variant<DatabaseHealth, Reading> CheckHeader(const std::string& path) {
-    const OpenFile file(path);
-    if (file.fd < 0)
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
         return errno == ENOENT ? DatabaseHealth::Missing : DatabaseHealth::Broken;
     struct stat status;
-    if (fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return DatabaseHealth::Broken;
     if (status.st_size == 0)
         return DatabaseHealth::Sound;
     char start[headerSize];
     std::size_t got = 0;
     while (got < headerSize) {
-        const ssize_t count = pread(file.fd, start + got, headerSize - got, off_t(got));
+        const ssize_t count = pread(file.Get(), start + got, headerSize - got, off_t(got));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)

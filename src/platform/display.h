@@ -38,8 +38,8 @@ struct MenuItemRecord {
 class BrowserEvents {
 public:
     virtual ~BrowserEvents() = default;
-    // Returns true when the navigation must be cancelled.
-    virtual bool BeforeNavigate(const std::u16string& url, bool mainFrame) = 0;
+    // A navigation of the page or of any of its frames; returns true when it must be cancelled.
+    virtual bool BeforeNavigate(const std::u16string& url) = 0;
     virtual void NavigateComplete(const std::u16string& url) = 0;
     virtual void DocumentComplete(const std::u16string& url) = 0;
     // A page read window.external: the host hands out its external object once more.

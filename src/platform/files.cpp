@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include "platform/list_search.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,20 +27,17 @@ struct ListedEntry {
     DWORD attributes = 0;
 };
 
-// The entries are read when the search starts, so deleting them while it runs cannot disturb it.
-struct FileSearch final : HANDLE__ {
-    std::vector<ListedEntry> entries;
-    std::size_t next = 0;
+using FileSearch = platform::ListSearch<ListedEntry>;
 
-    void Give(WIN32_FIND_DATAW* found) {
-        const ListedEntry& entry = entries[next++];
-        if (!found)
-            return;
-        found->dwFileAttributes = entry.attributes;
-        std::copy(entry.name.begin(), entry.name.end(), found->cFileName);
-        found->cFileName[entry.name.size()] = u'\0';
-    }
-};
+void Give(FileSearch& search, WIN32_FIND_DATAW* found) {
+    const ListedEntry& entry = *search.Next();
+    search.Advance();
+    if (!found)
+        return;
+    found->dwFileAttributes = entry.attributes;
+    std::copy(entry.name.begin(), entry.name.end(), found->cFileName);
+    found->cFileName[entry.name.size()] = u'\0';
+}
 
 // The bytes the wide path stands for; nothing, with the last error set, when it stands for no file name.
 std::optional<std::string> PathOf(const char16_t* path) {
@@ -94,23 +93,23 @@ std::optional<DWORD> KindFromListing(unsigned char type) {
 
 // False with the last error set when the folder cannot be opened.
 bool ListFolder(const std::string& folder, std::vector<ListedEntry>& entries) {
-    const int descriptor =
-        open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
+    platform::UniqueFd descriptor(
+        open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!descriptor) {
         SetLastError(platform::ErrorFromErrno(errno));
         return false;
     }
-    DIR* directory = fdopendir(descriptor);
+    platform::UniqueDir directory(fdopendir(descriptor.Get()));
     if (!directory) {
         SetLastError(platform::ErrorFromErrno(errno));
-        close(descriptor);
         return false;
     }
-    while (const dirent* entry = readdir(directory)) {
+    descriptor.Release(); // the listing closes it now
+    while (const dirent* entry = readdir(directory.get())) {
         std::optional<DWORD> attributes = KindFromListing(entry->d_type);
         if (!attributes) {
             struct stat status;
-            if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            if (fstatat(dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             attributes = AttributesOf(status) & ~FILE_ATTRIBUTE_READONLY;
             if (*attributes == 0)
@@ -121,7 +120,6 @@ bool ListFolder(const std::string& folder, std::vector<ListedEntry>& entries) {
             continue;
         entries.push_back({std::move(name), *attributes});
     }
-    closedir(directory);
     std::sort(entries.begin(), entries.end(), ListedBefore);
     return true;
 }
@@ -148,31 +146,30 @@ HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* found) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    auto search = std::make_unique<FileSearch>();
-    if (!ListFolder(*folder, search->entries))
+    std::vector<ListedEntry> entries;
+    if (!ListFolder(*folder, entries))
         return INVALID_HANDLE_VALUE;
-    if (search->entries.empty()) {
+    if (entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    search->Give(found);
+    auto search = std::make_unique<FileSearch>(std::move(entries));
+    Give(*search, found);
     return search.release();
 }
 
 BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found) {
-    auto* search = dynamic_cast<FileSearch*>(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    FileSearch* search = FileSearch::Of(handle);
     if (!search)
         return Fail(ERROR_INVALID_HANDLE);
-    if (search->next >= search->entries.size())
+    if (!search->Next())
         return Fail(ERROR_NO_MORE_FILES);
-    search->Give(found);
+    Give(*search, found);
     return TRUE;
 }
 
 BOOL FindClose(HANDLE handle) {
-    if (!dynamic_cast<FileSearch*>(handle == INVALID_HANDLE_VALUE ? nullptr : handle))
-        return Fail(ERROR_INVALID_HANDLE);
-    return CloseHandle(handle);
+    return FileSearch::Close(handle);
 }
 
 DWORD GetFileAttributesW(const char16_t* path) {

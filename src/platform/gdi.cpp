@@ -1,5 +1,6 @@
 #include "platform/gdi.h"
 
+#include "platform/glib_ptr.h"
 #include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
 #include "platform/text.h"
@@ -31,10 +32,6 @@ struct HICON__ {
 
 namespace {
 
-struct GObjectRelease {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T> using GPtr = std::unique_ptr<T, GObjectRelease>;
 struct FontDescriptionRelease {
     void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
 };
@@ -144,12 +141,13 @@ std::string FontDescriptionFor(const HFONT__& font) {
 
 namespace detail {
 
-GPtr<PangoLayout> LayoutFor(cairo_t* context, const HFONT__& font, const std::u16string& text) {
-    GPtr<PangoLayout> layout;
+GObjectPtr<PangoLayout> LayoutFor(cairo_t* context, const HFONT__& font, const std::u16string& text) {
+    GObjectPtr<PangoLayout> layout;
     if (context) {
         layout.reset(pango_cairo_create_layout(context));
     } else {
-        static GPtr<PangoContext> measuring(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+        static GObjectPtr<PangoContext> measuring(
+            pango_font_map_create_context(pango_cairo_font_map_get_default()));
         layout.reset(pango_layout_new(measuring.get()));
     }
     FontDescription description(pango_font_description_from_string(FontDescriptionFor(font).c_str()));
@@ -165,7 +163,7 @@ GPtr<PangoLayout> LayoutFor(cairo_t* context, const HFONT__& font, const std::u1
 using detail::LayoutFor;
 
 SIZE TextExtent(const HFONT__& font, const std::u16string& text) {
-    GPtr<PangoLayout> layout = LayoutFor(nullptr, font, text);
+    GObjectPtr<PangoLayout> layout = LayoutFor(nullptr, font, text);
     int width = 0;
     int height = 0;
     pango_layout_get_pixel_size(layout.get(), &width, &height);
@@ -396,7 +394,8 @@ int DrawTextW(HDC dc, const std::u16string& text, RECT* rect, UINT format) {
     CairoContext context = platform::ContextFor(dc);
     if (!context || !rect)
         return 0;
-    GPtr<PangoLayout> layout = platform::LayoutFor(context.get(), *platform::CurrentFont(dc), text);
+    platform::GObjectPtr<PangoLayout> layout =
+        platform::LayoutFor(context.get(), *platform::CurrentFont(dc), text);
     if (format & DT_WORDBREAK && !(format & DT_SINGLELINE)) {
         pango_layout_set_width(layout.get(), rect->Width() * PANGO_SCALE);
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);

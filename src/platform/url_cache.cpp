@@ -1,5 +1,6 @@
 #include "platform/url_cache.h"
 
+#include "platform/list_search.h"
 #include "platform/text.h"
 #include "platform/ui_calls.h"
 #include "platform/window_system.h"
@@ -24,10 +25,7 @@ struct CacheEntry {
     DWORD type = 0;
 };
 
-struct UrlCacheSearch final : HANDLE__ {
-    std::vector<CacheEntry> entries;
-    std::size_t next = 0;
-};
+using UrlCacheSearch = platform::ListSearch<CacheEntry>;
 
 // The entries, or nothing with the last error set when the user-interface thread or the engine failed.
 std::optional<std::vector<CacheEntry>> FetchEntries() {
@@ -85,10 +83,6 @@ bool WriteEntry(const CacheEntry& entry, INTERNET_CACHE_ENTRY_INFOW* buffer, DWO
     return true;
 }
 
-UrlCacheSearch* AsSearch(HANDLE handle) {
-    return handle && handle != INVALID_HANDLE_VALUE ? dynamic_cast<UrlCacheSearch*>(handle) : nullptr;
-}
-
 } // namespace
 
 HANDLE FindFirstUrlCacheEntryW(const char16_t* pattern, INTERNET_CACHE_ENTRY_INFOW* entry, DWORD* size) {
@@ -105,34 +99,29 @@ HANDLE FindFirstUrlCacheEntryW(const char16_t* pattern, INTERNET_CACHE_ENTRY_INF
     }
     if (!WriteEntry(entries->front(), entry, size))
         return nullptr;
-    auto search = std::make_unique<UrlCacheSearch>();
-    search->entries = std::move(*entries);
-    search->next = 1;
+    auto search = std::make_unique<UrlCacheSearch>(std::move(*entries));
+    search->Advance();
     return search.release();
 }
 
 BOOL FindNextUrlCacheEntryW(HANDLE handle, INTERNET_CACHE_ENTRY_INFOW* entry, DWORD* size) {
-    UrlCacheSearch* search = AsSearch(handle);
+    UrlCacheSearch* search = UrlCacheSearch::Of(handle);
     if (!search) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (search->next >= search->entries.size()) {
+    if (!search->Next()) {
         SetLastError(ERROR_NO_MORE_ITEMS);
         return FALSE;
     }
-    if (!WriteEntry(search->entries[search->next], entry, size))
+    if (!WriteEntry(*search->Next(), entry, size))
         return FALSE;
-    ++search->next;
+    search->Advance();
     return TRUE;
 }
 
 BOOL FindCloseUrlCache(HANDLE handle) {
-    if (!AsSearch(handle)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return CloseHandle(handle);
+    return UrlCacheSearch::Close(handle);
 }
 
 BOOL DeleteUrlCacheEntryW(const char16_t* url) {

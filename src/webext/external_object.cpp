@@ -1,37 +1,21 @@
 #include "webext/external_object.h"
 
 #include "platform/com/variant.h"
-#include "webext/gobject_ptr.h"
+#include "platform/glib_ptr.h"
+#include "platform/text.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr char className[] = "External";
 
-std::u16string Utf16FromUtf8(const char* text) {
-    glong length = 0;
-    gunichar2* converted = g_utf8_to_utf16(text, -1, nullptr, &length, nullptr);
-    std::u16string result(converted ? std::size_t(length) : 0, u'\0');
-    for (glong i = 0; converted && i < length; ++i)
-        result[std::size_t(i)] = char16_t(converted[i]);
-    g_free(converted);
-    return result;
-}
-
-std::string Utf8FromBstr(BSTR text) {
-    std::vector<gunichar2> units(text, text + SysStringLen(text));
-    gchar* converted = g_utf16_to_utf8(units.data(), glong(units.size()), nullptr, nullptr, nullptr);
-    std::string result = converted ? converted : "";
-    g_free(converted);
-    return result;
-}
-
 // The one value type the external object produces is a string; anything else reads as undefined.
 JSCValue* ScriptValueFromVariant(JSCContext* context, const VARIANT& value) {
     if (value.vt == VT_BSTR)
-        return jsc_value_new_string(context, Utf8FromBstr(value.bstrVal).c_str());
+        return jsc_value_new_string(
+            context,
+            platform::Utf16ToUtf8(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal))).c_str());
     return jsc_value_new_undefined(context);
 }
 
@@ -40,7 +24,7 @@ JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer instance, const c
 }
 
 gboolean HasProperty(JSCClass*, JSCContext*, gpointer instance, const char* name) {
-    std::u16string wideName = Utf16FromUtf8(name);
+    std::u16string wideName = platform::Utf8ToUtf16(name);
     LPOLESTR names[] = {wideName.data()};
     DISPID dispId = DISPID_UNKNOWN;
     return SUCCEEDED(
@@ -83,7 +67,7 @@ void DeleteNotice(gpointer data) {
 } // namespace
 
 JSCValue* ReadExternalProperty(JSCContext* context, IDispatch* dispatch, const char* name) {
-    std::u16string wideName = Utf16FromUtf8(name);
+    std::u16string wideName = platform::Utf8ToUtf16(name);
     LPOLESTR names[] = {wideName.data()};
     DISPID dispId = DISPID_UNKNOWN;
     if (FAILED(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispId)))
@@ -101,13 +85,13 @@ void DefineWindowExternal(JSCContext* context, IDispatch* dispatch, ExternalRead
         return;
     JSCClass* externalClass =
         jsc_context_register_class(context, className, nullptr, &externalVTable, ReleaseInstance);
-    auto external = AdoptGObject(jsc_value_new_object(context, held, externalClass));
-    auto notice = AdoptGObject(jsc_value_new_function(context, "notice", G_CALLBACK(NoticeRead),
-                                                      new ExternalReadNotice(std::move(onRead)), DeleteNotice,
-                                                      G_TYPE_NONE, 0));
-    auto define = AdoptGObject(jsc_context_evaluate(context, defineExternal, -1));
-    auto done = AdoptGObject(jsc_value_function_call(define.get(), JSC_TYPE_VALUE, external.get(),
-                                                     JSC_TYPE_VALUE, notice.get(), G_TYPE_NONE));
+    auto external = platform::AdoptGObject(jsc_value_new_object(context, held, externalClass));
+    auto notice = platform::AdoptGObject(jsc_value_new_function(context, "notice", G_CALLBACK(NoticeRead),
+                                                                new ExternalReadNotice(std::move(onRead)),
+                                                                DeleteNotice, G_TYPE_NONE, 0));
+    auto define = platform::AdoptGObject(jsc_context_evaluate(context, defineExternal, -1));
+    auto done = platform::AdoptGObject(jsc_value_function_call(define.get(), JSC_TYPE_VALUE, external.get(),
+                                                               JSC_TYPE_VALUE, notice.get(), G_TYPE_NONE));
     // A failed definition leaves the page without the object rather than with an exception of ours.
     jsc_context_clear_exception(context);
 }

@@ -3,8 +3,8 @@
 
 #include "browser/external_messages.h"
 #include "browser/imp_idispatch.h"
+#include "platform/glib_ptr.h"
 #include "webext/external_object.h"
-#include "webext/gobject_ptr.h"
 
 #include <webkit2/webkit-web-extension.h>
 
@@ -16,26 +16,22 @@ CImpIDispatch& WebProcessExternal() {
 }
 
 // Looks the page up by id at send time: the script world may outlive the page object.
-void TellLauncherOfRead(WebKitWebExtension* extension, guint64 pageId, guint64 frameId, bool mainFrame) {
+void TellLauncherOfRead(WebKitWebExtension* extension, guint64 pageId) {
     WebKitWebPage* page = webkit_web_extension_get_page(extension, pageId);
     if (!page)
         return;
-    WebKitUserMessage* message = webkit_user_message_new(
-        getExternalMessageName, g_variant_new(getExternalMessageParameters, frameId, gboolean(mainFrame)));
+    WebKitUserMessage* message = webkit_user_message_new(getExternalMessageName, nullptr);
     webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
 }
 
 void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
     auto* extension = static_cast<WebKitWebExtension*>(data);
-    auto context = AdoptGObject(webkit_frame_get_js_context_for_script_world(frame, world));
+    auto context = platform::AdoptGObject(webkit_frame_get_js_context_for_script_world(frame, world));
     if (!context)
         return;
     const guint64 pageId = webkit_web_page_get_id(page);
-    const guint64 frameId = webkit_frame_get_id(frame);
-    const bool mainFrame = webkit_frame_is_main_frame(frame);
-    DefineWindowExternal(context.get(), &WebProcessExternal(), [extension, pageId, frameId, mainFrame] {
-        TellLauncherOfRead(extension, pageId, frameId, mainFrame);
-    });
+    DefineWindowExternal(context.get(), &WebProcessExternal(),
+                         [extension, pageId] { TellLauncherOfRead(extension, pageId); });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -477,6 +478,64 @@ TEST_F(UrlCacheTest, BufferOneByteShortIsRefusedWithTheSizeNeeded) {
     EXPECT_EQ(shortSearch, nullptr);
     EXPECT_EQ(shortError, ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(shortSize, needed);
+}
+
+// Each search call takes only its own kind of handle, and refusing another kind leaves that search as it was.
+TEST_F(UrlCacheTest, SearchCallsRefuseHandlesOfTheOtherKind) {
+    display.webData = {{"alpha.test", true, true}};
+    cachetest::TemporaryFolder temp;
+    MakeFile(temp.root / "only");
+    WIN32_FIND_DATAW found;
+    HANDLE files = FindFirstFileW((Wide(temp.root) + u"/*").c_str(), &found);
+    ASSERT_NE(files, INVALID_HANDLE_VALUE);
+    HANDLE cache = nullptr;
+    cachetest::RunOffUiThread([&] {
+        DWORD size = 0;
+        FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
+        auto buffer = std::make_unique<unsigned char[]>(size);
+        cache = FindFirstUrlCacheEntryW(nullptr, reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.get()),
+                                        &size);
+    });
+    ASSERT_NE(cache, nullptr);
+
+    struct Call {
+        const char* name;
+        std::function<BOOL(HANDLE)> call;
+        std::vector<HANDLE> refused;
+    };
+    const std::vector<Call> calls = {
+        {"FindNextFileW",
+         [&](HANDLE h) { return FindNextFileW(h, &found); },
+         {nullptr, INVALID_HANDLE_VALUE, cache}},
+        {"FindClose", FindClose, {nullptr, INVALID_HANDLE_VALUE, cache}},
+        {"FindNextUrlCacheEntryW",
+         [](HANDLE h) {
+             DWORD size = 0;
+             return FindNextUrlCacheEntryW(h, nullptr, &size);
+         },
+         {nullptr, INVALID_HANDLE_VALUE, files}},
+        {"FindCloseUrlCache", FindCloseUrlCache, {nullptr, INVALID_HANDLE_VALUE, files}},
+    };
+    for (const Call& call : calls) {
+        for (HANDLE handle : call.refused) {
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_FALSE(call.call(handle)) << call.name;
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE) << call.name;
+        }
+    }
+
+    // Both searches go on from where they were: "." and ".." then "only"; the one cache entry after the
+    // first.
+    std::vector<std::u16string> names = {found.cFileName};
+    while (FindNextFileW(files, &found))
+        names.push_back(found.cFileName);
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"only"}));
+    DWORD size = 0;
+    cachetest::RunOffUiThread([&] { FindNextUrlCacheEntryW(cache, nullptr, &size); });
+    EXPECT_EQ(size, sizeof(INTERNET_CACHE_ENTRY_INFOW) + sizeof(u"Cache:alpha.test"));
+    EXPECT_TRUE(FindClose(files));
+    EXPECT_TRUE(FindCloseUrlCache(cache));
 }
 
 TEST_F(UrlCacheTest, EmptyCacheHasNoFirstEntry) {

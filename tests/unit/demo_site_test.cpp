@@ -1,11 +1,14 @@
 // The demo operator site as the browser tests use it: a real server process spoken to over https.
 
+#include "platform/unique_fd.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,6 +17,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,16 +29,16 @@ class DemoServer {
 public:
     explicit DemoServer(std::vector<std::string> extraArguments = {}) {
         int output[2];
-        if (pipe(output) != 0) {
+        if (pipe2(output, O_CLOEXEC) != 0) {
             return;
         }
+        platform::UniqueFd readEnd(output[0]);
+        platform::UniqueFd writeEnd(output[1]);
         std::vector<std::string> arguments = {DEMO_PROGRAM, "--port", "0"};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         pid = fork();
         if (pid == 0) {
-            dup2(output[1], STDOUT_FILENO);
-            close(output[0]);
-            close(output[1]);
+            dup2(writeEnd.Get(), STDOUT_FILENO); // the copy stays open across exec; both ends close
             std::vector<char*> argv;
             for (std::string& argument : arguments) {
                 argv.push_back(argument.data());
@@ -43,8 +47,8 @@ public:
             execv(argv[0], argv.data());
             _exit(127);
         }
-        close(output[1]);
-        readFd = output[0];
+        writeEnd.Reset();
+        readFd = std::move(readEnd);
         port = ReadPort(Clock::now() + std::chrono::seconds(10));
     }
 
@@ -52,9 +56,6 @@ public:
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
-        }
-        if (readFd >= 0) {
-            close(readFd);
         }
     }
 
@@ -87,14 +88,14 @@ private:
     int ReadPort(Clock::time_point deadline) {
         std::string line;
         while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
-            pollfd ready{readFd, POLLIN, 0};
+            pollfd ready{readFd.Get(), POLLIN, 0};
             int waitMs = static_cast<int>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
             if (poll(&ready, 1, std::max(waitMs, 0)) <= 0) {
                 break;
             }
             char buffer[128];
-            ssize_t count = read(readFd, buffer, sizeof buffer);
+            ssize_t count = read(readFd.Get(), buffer, sizeof buffer);
             if (count <= 0) {
                 break;
             }
@@ -108,7 +109,7 @@ private:
     }
 
     pid_t pid = -1;
-    int readFd = -1;
+    platform::UniqueFd readFd;
 };
 
 class DemoSiteTest : public testing::Test {

@@ -2,6 +2,7 @@
 // their scripts. Needs an X display; skipped without one.
 
 #include "browser/external_messages.h"
+#include "platform/glib_ptr.h"
 
 #include "harness.h"
 #include "unit/loop_test_support.h"
@@ -23,15 +24,6 @@ namespace {
 using looptest::RunLoopUntil;
 
 constexpr std::chrono::seconds deadline{20};
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-struct ExternalRead {
-    guint64 frameId;
-    bool mainFrame;
-};
 
 // An iframe that reads window.external from its own script and hands the results to its parent.
 constexpr char pageWithFrame[] = R"(<!doctype html><html><body>
@@ -108,13 +100,13 @@ protected:
         return AwaitEvaluation(result, body);
     }
 
-    std::size_t ReadsReported() const { return reads.size(); }
+    std::size_t ReadsReported() const { return reads; }
 
-    std::unique_ptr<WebKitWebContext, GObjectUnref> context;
+    platform::GObjectPtr<WebKitWebContext> context;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     bool loadFinished = false;
-    std::vector<ExternalRead> reads;
+    std::size_t reads = 0;
     std::vector<std::string> otherMessages;
 
 private:
@@ -125,11 +117,10 @@ private:
 
     static void TakeResult(EvaluationResult* out, JSCValue* value, GError* error) {
         if (value) {
-            char* text =
-                jsc_value_is_object(value) ? jsc_value_to_json(value, 0) : jsc_value_to_string(value);
-            out->text = text ? text : "";
-            g_free(text);
-            g_object_unref(value);
+            const auto held = platform::AdoptGObject(value);
+            const platform::GCharPtr text(jsc_value_is_object(value) ? jsc_value_to_json(value, 0)
+                                                                     : jsc_value_to_string(value));
+            out->text = text ? text.get() : "";
         } else {
             ADD_FAILURE() << "script failed: " << (error ? error->message : "?");
             g_clear_error(&error);
@@ -163,15 +154,7 @@ private:
             self->otherMessages.emplace_back(webkit_user_message_get_name(message));
             return FALSE;
         }
-        GVariant* parameters = webkit_user_message_get_parameters(message);
-        if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(getExternalMessageParameters))) {
-            ADD_FAILURE() << "get-external message without (tb) parameters";
-            return TRUE;
-        }
-        guint64 frameId = 0;
-        gboolean mainFrame = FALSE;
-        g_variant_get(parameters, getExternalMessageParameters, &frameId, &mainFrame);
-        self->reads.push_back({frameId, mainFrame != FALSE});
+        ++self->reads;
         return TRUE;
     }
 
@@ -216,23 +199,30 @@ TEST_F(WebExtension, ThePageCannotChangeTheExternalObject) {
     EXPECT_EQ(Evaluate("window.external = 5; typeof window.external"), "object");
 }
 
-TEST_F(WebExtension, EveryReadOfWindowExternalIsReportedWithItsFrame) {
+TEST_F(WebExtension, EveryReadOfWindowExternalInThePageOrItsFrameIsReported) {
     LoadAndWait(pageWithFrame);
-    ASSERT_TRUE(RunLoopUntil(
-        [this] {
-            bool main = false, frame = false;
-            for (const ExternalRead& read : reads)
-                (read.mainFrame ? main : frame) = true;
-            return main && frame;
-        },
-        deadline))
-        << "reads of the page and of its frame were not both reported";
+    ASSERT_EQ(CallAsync("while (!window.frameDone) await new Promise(r => setTimeout(r, 10)); return 1;"),
+              "1");
+    // Two reads by the page's script and two by the frame's.
+    ASSERT_TRUE(RunLoopUntil([this] { return ReadsReported() >= 4; }, deadline))
+        << "only " << ReadsReported() << " reads of the page and its frame were reported";
+    EXPECT_EQ(ReadsReported(), 4u);
 
-    const std::size_t before = ReadsReported();
-    EXPECT_EQ(Evaluate("window.external; window.external.xxyyzz; 0"), "0");
-    ASSERT_TRUE(RunLoopUntil([&] { return ReadsReported() >= before + 2; }, deadline));
-    EXPECT_EQ(ReadsReported(), before + 2);
-    EXPECT_TRUE(reads.back().mainFrame);
+    struct Case {
+        const char* script;
+        std::size_t reads;
+    } cases[] = {
+        {"window.external; window.external.xxyyzz; 0", 2},
+        {"frames[0].eval('window.external.xxyyzz; 0')", 1},
+        {"typeof external.xxyyzz === typeof frames[0].external.xxyyzz ? 0 : 1", 2},
+    };
+    for (const Case& test : cases) {
+        const std::size_t before = ReadsReported();
+        EXPECT_EQ(Evaluate(test.script), "0") << test.script;
+        ASSERT_TRUE(RunLoopUntil([&] { return ReadsReported() >= before + test.reads; }, deadline))
+            << test.script;
+        EXPECT_EQ(ReadsReported(), before + test.reads) << test.script;
+    }
     EXPECT_TRUE(otherMessages.empty());
 }
 

@@ -29,9 +29,7 @@ public:
         }
     }
 
-    bool BeforeNavigate(const std::u16string& url, bool mainFrame) override {
-        return sink && sink->BeforeNavigate(url, mainFrame);
-    }
+    bool BeforeNavigate(const std::u16string& url) override { return sink && sink->BeforeNavigate(url); }
     void NavigateComplete(const std::u16string& url) override {
         if (sink)
             sink->NavigateComplete(url);

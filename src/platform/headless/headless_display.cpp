@@ -36,7 +36,7 @@ private:
 } // namespace
 
 void FakeBrowser::Navigate(const std::u16string& url) {
-    if (events.BeforeNavigate(url, true))
+    if (events.BeforeNavigate(url))
         return;
     navigations.push_back(url);
     current = url;
@@ -61,7 +61,7 @@ void FakeBrowser::LeaveFullScreen() {
 }
 
 bool FakeBrowser::PageNavigates(const std::u16string& url, bool mainFrame) {
-    if (events.BeforeNavigate(url, mainFrame))
+    if (events.BeforeNavigate(url))
         return true;
     navigations.push_back(url);
     if (mainFrame)

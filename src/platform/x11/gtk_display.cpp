@@ -66,7 +66,7 @@ private:
     x11::TrayIcons trayIcons;
     x11::ToolTipWindow toolTip;
     x11::WebContext web;
-    x11::GObjectPtr<GdkCursor> cursor;
+    GObjectPtr<GdkCursor> cursor;
     CursorShape cursorShape = CursorShape::Arrow;
 };
 
@@ -153,10 +153,10 @@ void GtkDisplay::SetCursorShape(CursorShape shape) {
     cursorShape = shape;
     GdkDisplay* display = gdk_display_get_default();
     const bool hand = shape == CursorShape::Hand;
-    cursor = x11::AdoptGObject(gdk_cursor_new_from_name(display, hand ? "pointer" : "default"));
+    cursor = AdoptGObject(gdk_cursor_new_from_name(display, hand ? "pointer" : "default"));
     // Without a cursor theme the X server's own cursor font still has both.
     if (!cursor)
-        cursor = x11::AdoptGObject(gdk_cursor_new_for_display(display, hand ? GDK_HAND2 : GDK_LEFT_PTR));
+        cursor = AdoptGObject(gdk_cursor_new_for_display(display, hand ? GDK_HAND2 : GDK_LEFT_PTR));
     for (auto& [handle, topLevel] : windows)
         topLevel->SetCursor(cursor.get());
 }

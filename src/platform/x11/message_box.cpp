@@ -1,7 +1,7 @@
 #include "platform/x11/message_box.h"
 
 #include "platform/message_loop.h"
-#include "platform/x11/utf8.h"
+#include "platform/text.h"
 
 #include <gdk/gdkx.h>
 
@@ -39,8 +39,8 @@ int RunMessageBox(GtkWindow* parent, const std::u16string& text, const std::u16s
     if (QuitRequested())
         return 0;
     WidgetPtr dialog = AdoptWidget(gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeFor(type),
-                                                          GTK_BUTTONS_OK, "%s", ToUtf8(text).c_str()));
-    gtk_window_set_title(GTK_WINDOW(dialog.get()), ToUtf8(caption).c_str());
+                                                          GTK_BUTTONS_OK, "%s", Utf16ToUtf8(text).c_str()));
+    gtk_window_set_title(GTK_WINDOW(dialog.get()), Utf16ToUtf8(caption).c_str());
     gtk_window_set_position(GTK_WINDOW(dialog.get()),
                             parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     bool answered = false;
@@ -70,7 +70,7 @@ void ToolTipWindow::Show(const std::u16string& text, POINT screenPoint) {
         gtk_container_add(GTK_CONTAINER(window.get()), label);
         gtk_widget_show(label);
     }
-    gtk_label_set_text(GTK_LABEL(label), ToUtf8(text).c_str());
+    gtk_label_set_text(GTK_LABEL(label), Utf16ToUtf8(text).c_str());
     gtk_window_resize(GTK_WINDOW(window.get()), 1, 1);
     // Below the pointer's tip, as the system places its tips.
     gtk_window_move(GTK_WINDOW(window.get()), screenPoint.x, screenPoint.y + 20);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/message_loop.h"
+#include "platform/text.h"
 #include "platform/x11/glib_handles.h"
-#include "platform/x11/utf8.h"
 
 namespace platform::x11 {
 
@@ -46,7 +46,7 @@ UINT RunPopupMenu(const std::vector<MenuItemRecord>& items, POINT at) {
     MenuRun run;
     WidgetPtr menu = AdoptWidget(gtk_menu_new());
     for (const MenuItemRecord& item : items) {
-        GtkWidget* menuItem = gtk_menu_item_new_with_label(ToUtf8(item.text).c_str());
+        GtkWidget* menuItem = gtk_menu_item_new_with_label(Utf16ToUtf8(item.text).c_str());
         g_object_set_data(G_OBJECT(menuItem), "command", GUINT_TO_POINTER(item.command));
         g_signal_connect(menuItem, "activate", G_CALLBACK(OnItemActivate), &run);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), menuItem);

@@ -2,9 +2,9 @@
 
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/text.h"
 #include "platform/x11/key_codes.h"
 #include "platform/x11/solid_region.h"
-#include "platform/x11/utf8.h"
 
 #include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
@@ -67,7 +67,8 @@ TopLevelWindow::~TopLevelWindow() {
 
 void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientParent) {
     GtkWindow* gtkWindow = Window();
-    if (const std::string text = ToUtf8(record.text); text != title || !gtk_window_get_title(gtkWindow)) {
+    if (const std::string text = Utf16ToUtf8(record.text);
+        text != title || !gtk_window_get_title(gtkWindow)) {
         title = text;
         gtk_window_set_title(gtkWindow, title.c_str());
     }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/shell.h"
-#include "platform/x11/utf8.h"
+#include "platform/text.h"
 
 namespace platform::x11 {
 
@@ -52,7 +52,7 @@ bool TrayIcons::Add(const TrayIconRecord& record) {
                                        : gtk_status_icon_new_from_icon_name("application-x-executable");
     icon->statusIcon = GObjectPtr<GObject>(G_OBJECT(statusIcon));
     if (!record.tip.empty())
-        gtk_status_icon_set_tooltip_text(statusIcon, ToUtf8(record.tip).c_str());
+        gtk_status_icon_set_tooltip_text(statusIcon, Utf16ToUtf8(record.tip).c_str());
     gtk_status_icon_set_visible(statusIcon, TRUE);
     g_signal_connect(statusIcon, "button-press-event", G_CALLBACK(&TrayIcons::OnButton), icon.get());
     g_signal_connect(statusIcon, "button-release-event", G_CALLBACK(&TrayIcons::OnButton), icon.get());

@@ -1,9 +1,9 @@
 #include "platform/x11/web_view.h"
 
 #include "browser/external_messages.h"
+#include "platform/text.h"
 #include "platform/x11/download_saver.h"
 #include "platform/x11/top_level_window.h"
-#include "platform/x11/utf8.h"
 #include "platform/x11/web_context.h"
 
 namespace platform::x11 {
@@ -53,13 +53,12 @@ WebView::~WebView() {
 }
 
 void WebView::Navigate(const std::u16string& url) {
-    const std::string address = ToUtf8(url);
+    const std::string address = Utf16ToUtf8(url);
     recovery->Navigating(address);
     Load(address);
 }
 
 void WebView::Load(const std::string& address) {
-    ownNavigation = true;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.get()), address.c_str());
 }
 
@@ -127,26 +126,11 @@ void WebView::LeaveFullScreen() {
                                         fullScreenWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool WebView::IsMainFrameNavigation(WebKitNavigationAction* action) const {
-    // WebKit does not say which frame a navigation is for. Frames load while their page is loading and
-    // without a user's gesture; everything else (our own loads, clicks, forms, history, a page's script after
-    // its load) moves the main frame.
-    if (webkit_navigation_action_get_frame_name(action))
-        return true;
-    if (!mainLoadOpen)
-        return true;
-    if (webkit_navigation_action_is_user_gesture(action))
-        return true;
-    return webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER;
-}
-
 bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
-    const bool mainFrame = ownNavigation || IsMainFrameNavigation(action);
-    ownNavigation = false;
-    return events.BeforeNavigate(FromUtf8(uri ? uri : ""), mainFrame);
+    return events.BeforeNavigate(Utf8ToUtf16(uri ? uri : ""));
 }
 
 void WebView::OpenNewWindow(WebKitNavigationAction* action) {
@@ -196,17 +180,13 @@ void WebView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpoin
     auto* self = static_cast<WebView*>(data);
     if (!self->recovery->Reports(event))
         return;
-    const std::u16string uri = FromUtf8(webkit_web_view_get_uri(webView));
+    const char* address = webkit_web_view_get_uri(webView);
+    const std::u16string uri = Utf8ToUtf16(address ? address : "");
     switch (event) {
-    case WEBKIT_LOAD_STARTED:
-        self->mainLoadOpen = false;
-        break;
     case WEBKIT_LOAD_COMMITTED:
-        self->mainLoadOpen = true;
         self->events.NavigateComplete(uri);
         break;
     case WEBKIT_LOAD_FINISHED:
-        self->mainLoadOpen = false;
         self->events.DocumentComplete(uri);
         break;
     default:

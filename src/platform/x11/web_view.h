@@ -51,16 +51,13 @@ private:
 
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
     void OpenNewWindow(WebKitNavigationAction* action);
-    bool IsMainFrameNavigation(WebKitNavigationAction* action) const;
 
     BrowserEvents& events;
     std::function<TopLevelWindow*()> host;
     GObjectPtr<WebKitUserContentManager> content;
     WidgetPtr view;
     NewWindowPolicy newWindows;
-    bool ownNavigation = false; // the next navigation is one the host asked for
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    bool mainLoadOpen = false; // the main frame has committed a document that is still loading
     DWORD hostFlags = 0;
     std::optional<RECT> placedRect; // where the host last put the view, and whether it showed it
     bool placedVisible = false;

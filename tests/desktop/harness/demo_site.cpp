@@ -1,5 +1,7 @@
 #include "demo_site.h"
 
+#include "platform/unique_fd.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,18 +55,16 @@ namespace {
 
 // Whether nothing listens on the port: another test run on this machine may hold it for a while.
 bool PortFree(int port) {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    if (probe < 0)
+    const platform::UniqueFd probe(socket(AF_INET, SOCK_STREAM, 0));
+    if (!probe)
         return false;
     int yes = 1;
-    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    setsockopt(probe.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(std::uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(probe);
-    return free;
+    return bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // or accepts and never says a word. Holding the port keeps other test runs' sites off it.
 #pragma once
 
+#include "platform/unique_fd.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -20,10 +22,10 @@ public:
     PortHold& operator=(const PortHold&) = delete;
 
 private:
-    explicit PortHold(int descriptor) : fd(descriptor) {}
+    explicit PortHold(platform::UniqueFd descriptor) : fd(std::move(descriptor)) {}
     void ResetEach();
 
-    int fd = -1;
+    platform::UniqueFd fd;
     std::thread resetter;
 };
 

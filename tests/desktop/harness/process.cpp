@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "platform/unique_fd.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -183,15 +185,16 @@ std::optional<Process> Process::Start(const ProcessSpec& spec, std::string& erro
         error = std::string("pipe: ") + std::strerror(errno);
         return std::nullopt;
     }
+    const platform::UniqueFd reportEnd(report[0]);
+    platform::UniqueFd childsEnd(report[1]);
     pid_t parent = getpid();
     pid_t child = fork();
     if (child == 0) {
         ExecChild(argvPointers.data(), envpPointers.data(), outPath.c_str(), errPath.c_str(), spec.inheritFds,
-                  parent, report[1]);
+                  parent, childsEnd.Get());
     }
-    close(report[1]);
+    childsEnd.Reset(); // only the child may hold it open, so a clean exec reads as end of file
     if (child < 0) {
-        close(report[0]);
         error = std::string("fork: ") + std::strerror(errno);
         return std::nullopt;
     }
@@ -201,9 +204,8 @@ std::optional<Process> Process::Start(const ProcessSpec& spec, std::string& erro
     int code = 0;
     ssize_t got;
     do {
-        got = read(report[0], &code, sizeof code);
+        got = read(reportEnd.Get(), &code, sizeof code);
     } while (got < 0 && errno == EINTR);
-    close(report[0]);
     if (got == static_cast<ssize_t>(sizeof code)) {
         process.Reap(true);
         process.pid = -1;

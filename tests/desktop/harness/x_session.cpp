@@ -2,6 +2,8 @@
 
 #include "wait.h"
 
+#include "platform/unique_fd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -32,15 +34,6 @@ constexpr const char* openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
   </mouse>
 </openbox_config>
 )";
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-};
 
 // Xvfb writes the display number it chose, then a newline, once it accepts connections.
 std::optional<int> ReadDisplayNumber(int fd, std::chrono::milliseconds timeout) {
@@ -136,12 +129,12 @@ bool XSession::StartServer(std::string& error) {
         error = "pipe failed";
         return false;
     }
-    Fd readEnd{pipeFds[0]};
-    Fd writeEnd{pipeFds[1]};
+    const platform::UniqueFd readEnd(pipeFds[0]);
+    platform::UniqueFd writeEnd(pipeFds[1]);
     ProcessSpec spec;
     spec.argv = {"Xvfb",
                  "-displayfd",
-                 std::to_string(writeEnd.fd),
+                 std::to_string(writeEnd.Get()),
                  "-screen",
                  "0",
                  std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
@@ -151,15 +144,14 @@ bool XSession::StartServer(std::string& error) {
                  "-noreset"};
     spec.name = "Xvfb";
     spec.logDir = folder.Path();
-    spec.inheritFds = {writeEnd.fd};
+    spec.inheritFds = {writeEnd.Get()};
     server = Process::Start(spec, error);
     if (!server) {
         error = "Xvfb: " + error;
         return false;
     }
-    close(writeEnd.fd);
-    writeEnd.fd = -1;
-    auto number = ReadDisplayNumber(readEnd.fd, options.readyTimeout);
+    writeEnd.Reset();
+    auto number = ReadDisplayNumber(readEnd.Get(), options.readyTimeout);
     if (!number) {
         error = "Xvfb did not report a display: " + server->Stderr();
         return false;

@@ -8,6 +8,7 @@
 #include "platform/layered.h"
 #include "platform/message_loop.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "platform/window_system.h"
 #include "platform/x11/gtk_display.h"
 
@@ -30,10 +31,7 @@ void Report(const std::string& line) {
 }
 
 std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
+    return Utf16ToUtf8(text);
 }
 
 constexpr UINT trayMessage = WM_USER + 7;
@@ -206,10 +204,9 @@ void SetPerPixelPicture(HWND window, int width, int height, const std::function<
 
 class Sink final : public BrowserEvents {
 public:
-    bool BeforeNavigate(const std::u16string& url, bool mainFrame) override {
-        const bool cancel = !mainFrame && Utf8(url).find("/test/blocked") != std::string::npos;
-        Report(std::string("before ") + (mainFrame ? "main " : "frame ") + Utf8(url) +
-               (cancel ? " cancelled" : ""));
+    bool BeforeNavigate(const std::u16string& url) override {
+        const bool cancel = Utf8(url).find("/test/blocked") != std::string::npos;
+        Report("before " + Utf8(url) + (cancel ? " cancelled" : ""));
         return cancel;
     }
     void NavigateComplete(const std::u16string& url) override { Report("complete " + Utf8(url)); }

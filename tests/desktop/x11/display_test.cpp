@@ -2,6 +2,7 @@
 // on it and prints what its model receives, while the test reads the screen and the window manager's view
 // and plays the user with XTest.
 #include "harness.h"
+#include "platform/unique_fd.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -36,16 +37,15 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // A port nobody listens on now, so tests in other build folders may run their own sites at the same time.
 int FreePort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     int port = 0;
-    if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    if (bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) == 0)
         port = ntohs(address.sin_port);
-    close(socket);
     return port;
 }
 
@@ -209,7 +209,7 @@ TEST_F(X11DisplayTest, PerPixelAlphaWindowBlendsWithTheDesktopAndClicksPassOnlyW
     // A click on the web view reaches its page, one on an opaque pixel the window, one on a transparent pixel
     // the window below (which the window manager then raises, so it comes last).
     input->Click({200, 200});
-    EXPECT_TRUE(WaitForLine(*probe, "before main data:text/html,clicked", webLimit));
+    EXPECT_TRUE(WaitForLine(*probe, "before data:text/html,clicked", webLimit));
     input->Click({400, 200});
     EXPECT_TRUE(WaitForLine(*probe, "press layered 300 100"));
     input->Click({120, 280});
@@ -716,8 +716,8 @@ protected:
 TEST_F(X11WebTest, WebViewLoadsADemoPageAndItsHostCancelsAFrameNavigationBeforeItIsSent) {
     const std::string page = site->Origin() + "/test/frame-nav.html";
     ASSERT_TRUE(OpenPage(page));
-    EXPECT_TRUE(WaitForLine(*probe, "before frame " + site->Origin() + "/test/blocked?x=frame cancelled"));
-    EXPECT_EQ(Count(*probe, "before main " + page), 1) << probe->Stdout();
+    EXPECT_TRUE(WaitForLine(*probe, "before " + site->Origin() + "/test/blocked?x=frame cancelled"));
+    EXPECT_EQ(Count(*probe, "before " + page), 1) << probe->Stdout();
     EXPECT_EQ(Count(*probe, "complete " + page), 1) << probe->Stdout();
     EXPECT_NE(Requests().find("\"path\":\"/test/frame-nav.html\""), std::string::npos) << Requests();
     EXPECT_EQ(Requests().find("/test/blocked"), std::string::npos) << Requests();
@@ -811,7 +811,7 @@ TEST_F(X11WebTest, AFailedLoadShowsTheErrorPageUnreportedAndItsRetriesFindTheSit
     probe = StartProbe("web-down", {"web", page});
     ASSERT_TRUE(probe);
     // The host's own navigation, then the first automatic try two seconds later.
-    ASSERT_TRUE(WaitForLine(*probe, "before main " + page, webLimit, 2));
+    ASSERT_TRUE(WaitForLine(*probe, "before " + page, webLimit, 2));
     std::optional<Image> screen = recorder->Take("error page");
     ASSERT_TRUE(screen);
     EXPECT_TRUE(Near(screen->PixelAt(54, 54), Rgb{20, 27, 36}, 3)) << "the error page's ink in the view";

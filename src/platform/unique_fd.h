@@ -1,0 +1,45 @@
+// Owners of an open file descriptor and of an open folder listing: each is closed once, when its owner goes.
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <memory>
+#include <utility>
+
+namespace platform {
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        Reset(other.Release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+
+    int Get() const { return fd; }
+    explicit operator bool() const { return fd >= 0; }
+    // Gives the descriptor up to whoever closes it next (fdopendir, a child's inherited ends).
+    int Release() { return std::exchange(fd, -1); }
+    void Reset(int replacement = -1) {
+        if (fd >= 0)
+            close(fd);
+        fd = replacement;
+    }
+
+private:
+    int fd = -1;
+};
+
+struct DirClose {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+// Closes the listing and the descriptor it was opened on.
+using UniqueDir = std::unique_ptr<DIR, DirClose>;
+
+} // namespace platform
