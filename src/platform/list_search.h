@@ -12,7 +12,7 @@ namespace platform {
 
 template <typename Entry> class ListSearch final : public HANDLE__ {
 public:
-    explicit ListSearch(std::vector<Entry> entries) : entries(std::move(entries)) {}
+    explicit ListSearch(std::vector<Entry> found) : entries(std::move(found)) {}
 
     // The search the handle stands for; nothing when it is no search of this kind.
     static ListSearch* Of(HANDLE handle) {

@@ -12,7 +12,7 @@ namespace platform {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd(fd) {}
+    explicit UniqueFd(int owned) : fd(owned) {}
     UniqueFd(UniqueFd&& other) noexcept : fd(other.Release()) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
         Reset(other.Release());
