@@ -165,8 +165,8 @@ TEST_F(GameWindowTest, MinimiseAndRestoreFromTheTaskbarReappliesTheModesGeometry
     XIconifyWindow(X(), game, DefaultScreen(X()));
     XFlush(X());
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == IconicState; }, 5s, "minimised"));
-    // The launcher learns of the minimise from the window's state as it reads it, so a restore that comes first
-    // is never seen; it has learnt once it has put the minimised window back by its mode.
+    // The launcher learns of the minimise from the window's state as it reads it, so a restore that comes
+    // first is never seen; it has learnt once it has put the minimised window back by its mode.
     ASSERT_TRUE(WaitForGeometry(game, Normal(), "put back by its mode while minimised"));
     RequestActivate(game);
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == NormalState && Viewable(X(), game); }, 5s,

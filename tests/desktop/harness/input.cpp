@@ -57,7 +57,7 @@ void Input::Click(Point at, unsigned button) {
 
 void Input::DoubleClick(Point at, unsigned button) {
     Click(at, button);
-    // A hand's second press comes tens of milliseconds after the first, and the server holds it back that long.
+    // A hand's second press comes tens of milliseconds after the first; the server holds it back that long.
     // Sent back to back, the second press was now and then never delivered: the window manager takes each
     // press first for its click to focus and passes it on.
     XTestFakeButtonEvent(display, button, True, doubleClickGapMilliseconds);
