@@ -93,6 +93,8 @@ TEST_F(GameWindowTest, TheTitleBarButtonsAndHotKeysWalkTheModes) {
     // The boss key hides and shows with the mode kept; F11 while hidden does nothing.
     click(bossKeyButton, width);
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by the boss key"));
+    // Keys reach nobody, hot keys neither, until the window manager has given the focus to another window.
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(X()) != None; }, 5s, "the focus elsewhere"));
     input->KeyTap(XK_F11);
     input->KeyTap(XK_F10);
     ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10"));
@@ -145,6 +147,9 @@ TEST_F(GameWindowTest, MinimiseAndRestoreFromTheTaskbarReappliesTheModesGeometry
     XIconifyWindow(X(), game, DefaultScreen(X()));
     XFlush(X());
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == IconicState; }, 5s, "minimised"));
+    // The launcher learns of the minimise from the window's state as it reads it, so a restore that comes
+    // first is never seen; it has learnt once it has put the minimised window back by its mode.
+    ASSERT_TRUE(WaitForGeometry(game, Normal(), "put back by its mode while minimised"));
     RequestActivate(game);
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == NormalState && Viewable(X(), game); }, 5s,
                           "restored from the taskbar"));

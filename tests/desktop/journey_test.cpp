@@ -11,9 +11,11 @@ protected:
         std::vector<Window> icons = TrayIcons(X());
         if (icons.empty())
             return std::nullopt;
-        // Embedded and sized by the tray, ready for clicks.
+        // Embedded and sized by the tray, ready for clicks: the tray first gives a new icon the width it asks
+        // for at the default size, then widens it once the icon is drawn at the tray's height, and a press
+        // that comes in between can be lost.
         std::optional<Rect> rect = RootGeometry(X(), icons.front());
-        if (!rect || rect->width < 8 || rect->height < 8 || !Viewable(X(), icons.front()))
+        if (!rect || rect->height < 8 || rect->width < rect->height || !Viewable(X(), icons.front()))
             return std::nullopt;
         return rect->Center();
     }

@@ -32,6 +32,7 @@ public:
     void ButtonDown(unsigned button = Button1);
     void ButtonUp(unsigned button = Button1);
     void Click(Point at, unsigned button = Button1);
+    // The second click follows the first as closely as a quick hand's.
     void DoubleClick(Point at, unsigned button = Button1);
     // Press at `from`, move in even steps with one motion event each, release at `to`.
     void Drag(Point from, Point to, const DragOptions& options = {});
