@@ -421,6 +421,21 @@ protected:
         bool operator==(const Entry&) const = default;
     };
 
+    // Asks for a first entry that cannot be had, off the user-interface thread: the search must be refused
+    // with no size asked for; returns the error it gave.
+    DWORD FirstEntryRefusal() {
+        HANDLE search = INVALID_HANDLE_VALUE;
+        DWORD error = 0;
+        DWORD size = 0;
+        cachetest::RunOffUiThread([&] {
+            search = FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
+            error = GetLastError();
+        });
+        EXPECT_EQ(search, nullptr);
+        EXPECT_EQ(size, 0u);
+        return error;
+    }
+
     // Lists the cache off the user-interface thread with exactly sized buffers, as the cleaner does.
     std::vector<Entry> List() {
         std::vector<Entry> entries;
@@ -539,16 +554,7 @@ TEST_F(UrlCacheTest, SearchCallsRefuseHandlesOfTheOtherKind) {
 }
 
 TEST_F(UrlCacheTest, EmptyCacheHasNoFirstEntry) {
-    HANDLE search = INVALID_HANDLE_VALUE;
-    DWORD error = 0;
-    DWORD size = 0;
-    cachetest::RunOffUiThread([&] {
-        search = FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
-        error = GetLastError();
-    });
-    EXPECT_EQ(search, nullptr);
-    EXPECT_EQ(error, ERROR_NO_MORE_ITEMS);
-    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(FirstEntryRefusal(), ERROR_NO_MORE_ITEMS);
 }
 
 TEST_F(UrlCacheTest, DeletingAnEntryRemovesThatKindOfDataOfItsOrigin) {
@@ -575,16 +581,7 @@ TEST_F(UrlCacheTest, DeletingAnEntryRemovesThatKindOfDataOfItsOrigin) {
 TEST_F(UrlCacheTest, AFetchTheEngineFailedIsAFailureNotAnEmptyCache) {
     display.webData = {{"alpha.test", true, true}};
     display.webDataFetchFails = true;
-    HANDLE search = INVALID_HANDLE_VALUE;
-    DWORD error = 0;
-    DWORD size = 0;
-    cachetest::RunOffUiThread([&] {
-        search = FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
-        error = GetLastError();
-    });
-    EXPECT_EQ(search, nullptr);
-    EXPECT_EQ(error, ERROR_INTERNET_INTERNAL_ERROR);
-    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(FirstEntryRefusal(), ERROR_INTERNET_INTERNAL_ERROR);
 
     display.webDataFetchFails = false;
     EXPECT_EQ(List().size(), 2u);
