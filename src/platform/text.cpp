@@ -82,18 +82,23 @@ char32_t ReadUtf16(std::u16string_view text, std::size_t& i) {
     return c;
 }
 
-} // namespace
-
-std::u16string Utf8ToUtf16(std::string_view text) {
+// UTF-8 decoded to UTF-16; a byte that starts no character becomes `standIn(byte)`.
+template <typename StandIn> std::u16string DecodeToUtf16(std::string_view text, StandIn standIn) {
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
         const std::size_t length = DecodeUtf8(text, i, c);
-        AppendUtf16(out, length ? c : replacement);
+        AppendUtf16(out, length ? c : standIn(std::uint8_t(text[i])));
         i += length ? length : 1;
     }
     return out;
+}
+
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    return DecodeToUtf16(text, [](std::uint8_t) { return replacement; });
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
@@ -107,15 +112,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string PathToWide(std::string_view path) {
-    std::u16string out;
-    out.reserve(path.size());
-    for (std::size_t i = 0; i < path.size();) {
-        char32_t c = 0;
-        const std::size_t length = DecodeUtf8(path, i, c);
-        AppendUtf16(out, length ? c : escapedByte + std::uint8_t(path[i]));
-        i += length ? length : 1;
-    }
-    return out;
+    return DecodeToUtf16(path, [](std::uint8_t byte) { return char32_t(escapedByte + byte); });
 }
 
 std::optional<std::string> WideToPath(std::u16string_view path) {

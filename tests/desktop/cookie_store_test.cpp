@@ -43,17 +43,8 @@ TEST_F(CookieStoreTest, AGarbageDatabaseIsSetAsideAndASignInLastsAcrossARestart)
     EXPECT_NE(said.find(aside.string()), std::string::npos) << said;
 
     ASSERT_TRUE(SignIn(pid, "traveller"));
-    Window game = *GameWindow(pid);
-    input->Click(TitleButtonCentre(Geometry(game), WorkArea(X())->width, closeButton));
-    ASSERT_TRUE(WaitUntil([&] { return ConfirmWindow(pid).has_value(); }, 5s, "the exit question"));
-    input->Click(ConfirmOk(Geometry(*ConfirmWindow(pid))));
-    ASSERT_EQ(Launcher().WaitForExit(10s), 16);
-
-    site->Post("/probe/reset", "");
-    std::string error;
-    Process* second = Launch("yunzhan-again", error);
-    ASSERT_TRUE(second) << error;
-    ASSERT_TRUE(WaitForLoginScreen(second->Pid()));
+    Process* second = nullptr;
+    ASSERT_TRUE(LeaveAndStartAgain(*GameWindow(pid), second));
     std::vector<std::string> pages = RequestRecords("/hsr/index.php");
     ASSERT_FALSE(pages.empty());
     EXPECT_NE(pages.front().find("\"session\":\"valid\""), std::string::npos) << pages.front();

@@ -130,16 +130,8 @@ TEST_F(JourneyTest, CleaningForgetsThePlayerAndASignInAfterwardsLastsAcrossARest
 
     // Signed in again, the player leaves and comes back: the login page knows the player.
     ASSERT_TRUE(SignIn(pid, "traveller"));
-    game = *GameWindow(pid);
-    input->Click(TitleButtonCentre(Geometry(game), width, closeButton));
-    ASSERT_TRUE(WaitForQuestion());
-    input->Click(ConfirmOk(Question()));
-    ASSERT_EQ(Launcher().WaitForExit(10s), 16);
-    site->Post("/probe/reset", "");
-    std::string error;
-    Process* second = Launch("yunzhan-again", error);
-    ASSERT_TRUE(second) << error;
-    ASSERT_TRUE(WaitForLoginScreen(second->Pid()));
+    Process* second = nullptr;
+    ASSERT_TRUE(LeaveAndStartAgain(*GameWindow(pid), second));
     pages = RequestRecords("/hsr/index.php");
     ASSERT_FALSE(pages.empty());
     EXPECT_NE(pages.front().find("\"session\":\"valid\""), std::string::npos) << pages.front();

@@ -186,6 +186,22 @@ std::string UrlEncode(const std::string& text) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult LauncherDesktop::LeaveAndStartAgain(Window game, Process*& second) {
+    const pid_t pid = Launcher().Pid();
+    input->Click(TitleButtonCentre(Geometry(game), WorkArea(X())->width, closeButton));
+    if (auto asked = WaitUntil([&] { return ConfirmWindow(pid).has_value(); }, 5s, "the exit question"); !asked)
+        return asked;
+    input->Click(ConfirmOk(Geometry(*ConfirmWindow(pid))));
+    if (const std::optional<int> status = Launcher().WaitForExit(10s); status != 16)
+        return ::testing::AssertionFailure() << "the launcher did not leave with status 16";
+    site->Post("/probe/reset", "");
+    std::string error;
+    second = Launch("yunzhan-again", error);
+    if (!second)
+        return ::testing::AssertionFailure() << error;
+    return WaitForLoginScreen(second->Pid());
+}
+
 ::testing::AssertionResult LauncherDesktop::WaitForPageScript(const std::string& path) {
     return WaitUntil([&] { return site->Get("/probe/external").body.find(path) != std::string::npos; }, 10s,
                      "the page's script");

@@ -73,6 +73,9 @@ public:
     // Signs in with the game page replaced by `page` (a path on the demo site, "client=1" added) and waits
     // until the game window has asked for it.
     ::testing::AssertionResult OpenGameAt(const std::string& page, Window& game);
+    // Leaves through the game window's close button and its question (status 16), forgets the site's probes,
+    // then starts the launcher again with the same home folders and waits for its login screen.
+    ::testing::AssertionResult LeaveAndStartAgain(Window game, Process*& second);
     // Waits until a page whose address holds `path` has run its script (it reports the external object).
     ::testing::AssertionResult WaitForPageScript(const std::string& path);
     // Where a window is on the screen; an empty rectangle once it is gone.

@@ -3,9 +3,9 @@
 #include "platform/database_file.h"
 #include "platform/files.h"
 #include "platform/special_folders.h"
-#include "platform/x11/sandbox.h"
 #include "platform/x11/download_saver.h"
 #include "platform/x11/login_trust.h"
+#include "platform/x11/sandbox.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

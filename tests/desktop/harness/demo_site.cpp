@@ -1,17 +1,12 @@
 #include "demo_site.h"
 
-#include "platform/unique_fd.h"
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-
 #include "environment.h"
+#include "port_hold.h"
 #include "wait.h"
 
 #include <httplib.h>
+
+#include <algorithm>
 
 namespace desktop {
 namespace {
@@ -55,16 +50,7 @@ namespace {
 
 // Whether nothing listens on the port: another test run on this machine may hold it for a while.
 bool PortFree(int port) {
-    const platform::UniqueFd probe(socket(AF_INET, SOCK_STREAM, 0));
-    if (!probe)
-        return false;
-    int yes = 1;
-    setsockopt(probe.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    return bool(BindLoopback(port));
 }
 
 } // namespace

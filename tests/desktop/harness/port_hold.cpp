@@ -10,10 +10,7 @@
 
 namespace desktop {
 
-namespace {
-
-// Closed connections of an earlier server may linger on the port: they do not keep it taken.
-platform::UniqueFd Listen(int port) {
+platform::UniqueFd BindLoopback(int port) {
     platform::UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd)
         return fd;
@@ -23,8 +20,16 @@ platform::UniqueFd Listen(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(std::uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(fd.Get(), 16) != 0)
+    if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return {};
+    return fd;
+}
+
+namespace {
+
+platform::UniqueFd Listen(int port) {
+    platform::UniqueFd fd = BindLoopback(port);
+    if (!fd || listen(fd.Get(), 16) != 0)
         return {};
     return fd;
 }

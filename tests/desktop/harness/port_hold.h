@@ -11,6 +11,10 @@
 
 namespace desktop {
 
+// A socket bound to the port on the loopback address, or none when something else holds the port. Closed
+// connections of an earlier server may linger on the port: they do not keep it taken.
+platform::UniqueFd BindLoopback(int port);
+
 class PortHold {
 public:
     enum class Mode { Reset, AcceptSilently };
