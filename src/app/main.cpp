@@ -1,7 +1,6 @@
 // The launcher's entry: the real display, then the application object's run.
 #include "app/login_app.h"
-#include "platform/controls/controls.h"
-#include "platform/window_system.h"
+#include "platform/platform.h"
 #include "platform/x11/gtk_display.h"
 
 #include <cstdio>
@@ -13,14 +12,11 @@ CLoginApp theApp;
 } // namespace
 
 int main(int argc, char** argv) {
-    std::unique_ptr<platform::Display> display = platform::CreateGtkDisplay(argc, argv);
-    if (!display) {
+    if (!platform::OpenGtk(argc, argv)) {
         std::fputs("yunzhan: no X display to show its windows on (set DISPLAY)\n", stderr);
         return 1;
     }
-    platform::Windows().SetDisplay(display.get());
-    platform::RegisterBuiltInClasses();
-    const int exitCode = AfxWinMain();
-    platform::Windows().SetDisplay(nullptr);
-    return exitCode;
+    // Everything the program keeps goes with the platform, its windows first, before the display closes.
+    platform::Platform running(platform::MakeGtkDisplay);
+    return AfxWinMain();
 }

@@ -6,6 +6,7 @@
 #include "platform/message_loop.h"
 #include "platform/win_api.h"
 #include "platform/window_system.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <deque>
@@ -22,11 +23,11 @@ std::map<HWND, CWnd*>& Permanent() {
     return map;
 }
 
-// Objects for handles no framework object is attached to; dropped once their window is gone.
-std::map<HWND, std::unique_ptr<CWnd>>& Temporary() {
-    static std::map<HWND, std::unique_ptr<CWnd>> map;
-    return map;
-}
+// The object for a handle no framework object is attached to: the model keeps it with the window's record, so
+// it goes exactly when the window does.
+struct TemporaryObject final : platform::WindowAttachment {
+    CWnd object;
+};
 
 struct HandledMessage {
     HWND window;
@@ -80,14 +81,16 @@ CWnd* FromHandle(HWND window) {
         return nullptr;
     if (CWnd* permanent = CWnd::FromHandlePermanent(window))
         return permanent;
-    auto& temporary = Temporary();
-    std::erase_if(temporary, [](const auto& entry) { return !Windows().IsWindow(entry.first); });
-    auto& slot = temporary[window];
-    if (!slot) {
-        slot = std::make_unique<CWnd>();
-        slot->m_hWnd = window;
-    }
-    return slot.get();
+    platform::WindowRecord* record = Windows().Find(window);
+    if (!record)
+        return nullptr;
+    if (auto* temporary = dynamic_cast<TemporaryObject*>(record->attachment.get()))
+        return &temporary->object;
+    auto temporary = std::make_unique<TemporaryObject>();
+    temporary->object.m_hWnd = window;
+    CWnd* object = &temporary->object;
+    record->attachment = std::move(temporary);
+    return object;
 }
 
 CDC* TemporaryDC(HDC dc) {
@@ -104,7 +107,7 @@ CDC* TemporaryDC(HDC dc) {
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
-    if (m_hWnd && Windows().IsWindow(m_hWnd) && Permanent().count(m_hWnd)) {
+    if (m_hWnd && ::IsWindow(m_hWnd) && Permanent().count(m_hWnd)) {
         // The object goes first; its window follows it, answering only with its class behaviour.
         HWND window = Detach();
         Windows().Destroy(window);
@@ -297,7 +300,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         area = Windows().ClientRect(record->parent);
         bounds = area;
     } else {
-        bounds = Windows().CurrentDisplay().WorkArea();
+        bounds = platform::CurrentDisplay().TopLevels().WorkArea();
         HWND over = alternateOwner ? alternateOwner->m_hWnd : record->owner;
         const platform::WindowRecord* owner = Windows().Find(over);
         area = owner && owner->Visible() && !owner->minimized ? owner->rect : bounds;

@@ -1,13 +1,17 @@
 #include "platform/default_procedure.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_state.h"
+#include "platform/platform.h"
 #include "platform/input.h"
 #include "platform/window_system.h"
 
 namespace platform {
 
 HBRUSH FaceBrush() {
-    static HBRUSH brush = CreateSolidBrush(faceColor);
+    HBRUSH& brush = Platform::Current().gdi.faceBrush;
+    if (!brush)
+        brush = CreateSolidBrush(faceColor);
     return brush;
 }
 
@@ -23,7 +27,7 @@ LRESULT DefaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         // The move follows the pointer from where it is now, whatever point the message carries (a window may
         // post its client point, as the game window's title strip does).
         if (wParam == WPARAM(HTCAPTION))
-            windows.CurrentDisplay().BeginMoveDrag(windows.TopLevelOf(window), LastPointerPosition());
+            CurrentDisplay().TopLevels().BeginMoveDrag(windows.TopLevelOf(window), LastPointerPosition());
         return 0;
     case WM_CLOSE:
         windows.Destroy(window);
@@ -49,14 +53,14 @@ LRESULT DefaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_SETCURSOR:
         if (record->parent && windows.Send(record->parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
-        windows.CurrentDisplay().SetCursorShape(CursorShape::Arrow);
+        CurrentDisplay().Shell().SetCursorShape(CursorShape::Arrow);
         return TRUE;
     case WM_SETICON: {
         HICON icon = reinterpret_cast<HICON>(lParam);
         HICON previous = wParam == ICON_BIG ? record->bigIcon : record->smallIcon;
         (wParam == ICON_BIG ? record->bigIcon : record->smallIcon) = icon;
         if (!record->parent)
-            windows.CurrentDisplay().TopLevelChanged(window);
+            CurrentDisplay().TopLevels().TopLevelChanged(window);
         return LRESULT(previous);
     }
     case WM_SETFONT:

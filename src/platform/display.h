@@ -1,5 +1,5 @@
 // The screen the window model mirrors itself on. The model is the one source of truth; a display shows it and
-// reports back, as calls into WindowSystem, what the user and the window manager did.
+// reports back, through DisplayReports, what the user, the window manager and the desktop did.
 #pragma once
 
 #include "platform/cairo_handles.h"
@@ -75,9 +75,12 @@ public:
     virtual void LeaveFullScreen() = 0;
 };
 
-class Display {
+class DisplayReports;
+
+// The windows role: top-level windows as the model has them, and the screen's geometry.
+class WindowDisplay {
 public:
-    virtual ~Display() = default;
+    virtual ~WindowDisplay() = default;
 
     virtual void TopLevelCreated(HWND window) = 0;
     virtual void TopLevelDestroyed(HWND window) = 0;
@@ -86,11 +89,18 @@ public:
     virtual void Present(HWND window, const PresentedFrame& frame) = 0;
     virtual void Activate(HWND window) = 0;
     virtual void BeginMoveDrag(HWND window, POINT screenPoint) = 0;
-    virtual void SetCursorShape(CursorShape shape) = 0;
-    virtual POINT CursorPosition() = 0;
 
     virtual RECT WorkArea() = 0;
     virtual SIZE ScreenSize() = 0;
+};
+
+// The shell role: what the desktop lends the program besides its windows.
+class ShellDisplay {
+public:
+    virtual ~ShellDisplay() = default;
+
+    virtual void SetCursorShape(CursorShape shape) = 0;
+    virtual POINT CursorPosition() = 0;
 
     // System-wide hot keys: false when the key cannot be had (another client holds it).
     virtual bool GrabHotKey(UINT modifiers, UINT virtualKey) = 0;
@@ -104,18 +114,36 @@ public:
     // Shows a message box in a nested loop and returns the button pressed (IDOK).
     virtual int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) = 0;
 
+    // Tool tips: a tip text shown near the pointer, or none.
+    virtual void ShowToolTip(HWND tool, const std::u16string& text, POINT screenPoint) = 0;
+    virtual void HideToolTip() = 0;
+};
+
+// The web engine role: views for browser controls, and the engine's stored data.
+class WebEngine {
+public:
+    virtual ~WebEngine() = default;
+
     virtual std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) = 0;
 
-    // The web engine's stored data. Both answer later, on the user-interface thread, through `done`.
+    // Both answer later, on the user-interface thread, through `done`.
     // The records, or nothing when the engine could not list them.
     virtual void FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) = 0;
     // Removes the record's cookies (cookies true) or everything else it holds (cookies false); false when the
     // engine failed to.
     virtual void RemoveWebData(const std::string& origin, bool cookies, std::function<void(bool removed)> done) = 0;
+};
 
-    // Tool tips: a tip text shown near the pointer, or none.
-    virtual void ShowToolTip(HWND tool, const std::u16string& text, POINT screenPoint) = 0;
-    virtual void HideToolTip() = 0;
+// A screen: its three roles, and the one entry it reports to (DisplayReports), connected while a platform
+// runs on it.
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual WindowDisplay& TopLevels() = 0;
+    virtual ShellDisplay& Shell() = 0;
+    virtual WebEngine& Web() = 0;
+    // Everything the user, the window manager and the desktop do goes to `reports`; null disconnects.
+    virtual void Connect(DisplayReports* reports) = 0;
 };
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include "platform/files_state.h"
 #include "platform/list_search.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
 
@@ -212,15 +214,7 @@ namespace platform {
 
 namespace {
 
-struct FilesInUse {
-    std::mutex mutex;
-    std::vector<std::string> paths;
-};
-
-FilesInUse& InUse() {
-    static FilesInUse files;
-    return files;
-}
+FilesInUse& InUse() { return Platform::Current().files; }
 
 bool IsInUse(const std::string& file) {
     FilesInUse& inUse = InUse();

@@ -1,6 +1,8 @@
 #include "platform/gdi.h"
 
+#include "platform/gdi_state.h"
 #include "platform/glib_ptr.h"
+#include "platform/platform.h"
 #include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
 #include "platform/text.h"
@@ -37,15 +39,9 @@ struct FontDescriptionRelease {
 };
 using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionRelease>;
 
-std::map<GdiObject*, std::unique_ptr<GdiObject>>& Objects() {
-    static std::map<GdiObject*, std::unique_ptr<GdiObject>> objects;
-    return objects;
-}
+std::map<GdiObject*, std::unique_ptr<GdiObject>>& Objects() { return platform::Platform::Current().gdi.objects; }
 
-std::map<HDC, std::unique_ptr<HDC__>>& Contexts() {
-    static std::map<HDC, std::unique_ptr<HDC__>> contexts;
-    return contexts;
-}
+std::map<HDC, std::unique_ptr<HDC__>>& Contexts() { return platform::Platform::Current().gdi.contexts; }
 
 HBRUSH__& StockNullBrush() {
     static HBRUSH__ brush = [] {
@@ -146,8 +142,9 @@ GObjectPtr<PangoLayout> LayoutFor(cairo_t* context, const HFONT__& font, const s
     if (context) {
         layout.reset(pango_cairo_create_layout(context));
     } else {
-        static GObjectPtr<PangoContext> measuring(
-            pango_font_map_create_context(pango_cairo_font_map_get_default()));
+        GObjectPtr<PangoContext>& measuring = Platform::Current().gdi.measuring;
+        if (!measuring)
+            measuring.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
         layout.reset(pango_layout_new(measuring.get()));
     }
     FontDescription description(pango_font_description_from_string(FontDescriptionFor(font).c_str()));
@@ -180,6 +177,10 @@ SIZE DialogBaseUnits(const std::u16string& face, int pointSize, int weight, bool
     return {(extent.cx / 26 + 1) / 2, extent.cy};
 }
 
+GdiState::GdiState() = default;
+
+GdiState::~GdiState() = default;
+
 cairo_surface_t* IconSurface(HICON icon) { return icon ? icon->surface.get() : nullptr; }
 
 std::vector<std::uint8_t> IconPng(HICON icon) { return icon ? icon->png : std::vector<std::uint8_t>{}; }
@@ -188,9 +189,10 @@ HICON IconFromPng(std::span<const std::uint8_t> bytes) {
     CairoSurface surface = DecodePng(bytes);
     if (!surface)
         return nullptr;
-    // Icons live as long as the process, as icons loaded from resources do.
-    auto* icon = new HICON__{std::move(surface), std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-    return icon;
+    auto& icons = Platform::Current().gdi.icons;
+    icons.push_back(std::make_unique<HICON__>(
+        HICON__{std::move(surface), std::vector<std::uint8_t>(bytes.begin(), bytes.end())}));
+    return icons.back().get();
 }
 
 } // namespace platform
@@ -211,7 +213,8 @@ HDC CreateCompatibleDC(HDC) {
     return dc;
 }
 
-BOOL DeleteDC(HDC dc) { return Contexts().erase(dc) ? TRUE : FALSE; }
+// Objects still held when the platform went were freed with it; letting go of them later does nothing.
+BOOL DeleteDC(HDC dc) { return platform::Platform::Exists() && Contexts().erase(dc) ? TRUE : FALSE; }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     platform::WindowRecord* record = platform::Windows().Find(window);
@@ -262,6 +265,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+    if (!platform::Platform::Exists())
+        return FALSE;
     // Objects still selected into a context are detached from it first.
     for (auto& [handle, dc] : Contexts()) {
         if (dc->bitmap == object)

@@ -1,5 +1,6 @@
 #include "platform/gdiplus.h"
 
+#include "platform/platform.h"
 #include "platform/png_decode.h"
 
 #include <atomic>
@@ -7,7 +8,6 @@
 
 namespace {
 
-std::atomic<bool> startupFails{false};
 std::atomic<ULONG_PTR> nextToken{1};
 
 } // namespace
@@ -17,7 +17,7 @@ namespace Gdiplus {
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void*) {
     if (!token || !input || input->GdiplusVersion != 1)
         return InvalidParameter;
-    if (startupFails)
+    if (platform::Platform::Current().module.gdiplusStartupFails)
         return GenericError;
     *token = nextToken++;
     return Ok;
@@ -111,6 +111,6 @@ Status Graphics::DrawImage(Image* image, const Rect& destination, int sourceX, i
 
 namespace platform {
 
-void SetGdiplusStartupFails(bool fails) { startupFails = fails; }
+void SetGdiplusStartupFails(bool fails) { platform::Platform::Current().module.gdiplusStartupFails = fails; }
 
 } // namespace platform

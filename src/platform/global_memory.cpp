@@ -1,21 +1,31 @@
 #include "platform/global_memory.h"
 
+#include "platform/global_memory_state.h"
+#include "platform/platform.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
 
-namespace {
+namespace platform {
 
-struct Block {
+struct GlobalBlock {
     std::vector<std::uint8_t> bytes;
     int locks = 0;
 };
 
-std::map<HGLOBAL, std::unique_ptr<Block>>& Blocks() {
-    static std::map<HGLOBAL, std::unique_ptr<Block>> blocks;
-    return blocks;
-}
+GlobalMemoryState::GlobalMemoryState() = default;
+
+GlobalMemoryState::~GlobalMemoryState() = default;
+
+} // namespace platform
+
+namespace {
+
+using Block = platform::GlobalBlock;
+
+std::map<HGLOBAL, std::unique_ptr<Block>>& Blocks() { return platform::Platform::Current().memory.blocks; }
 
 Block* Find(HGLOBAL handle) {
     auto found = Blocks().find(handle);

@@ -1,12 +1,13 @@
 #include "platform/input.h"
 
+#include "platform/input_state.h"
 #include "platform/message_loop.h"
+#include "platform/platform.h"
 #include "platform/window_system.h"
 
 #include <glib.h>
 
 #include <cstdlib>
-#include <map>
 
 namespace platform {
 
@@ -15,30 +16,7 @@ namespace {
 constexpr std::uint32_t doubleClickMilliseconds = 500;
 constexpr int doubleClickDistance = 4;
 
-struct InputState {
-    HWND capture = nullptr;
-    HWND focus = nullptr;
-    HWND lastUnderPointer = nullptr;
-    HWND lastClickWindow = nullptr;
-    POINT lastClickPoint;
-    POINT lastPointer{};
-    std::uint32_t lastClickTime = 0;
-    MouseButton lastClickButton = MouseButton::Left;
-    HWND tracked = nullptr;
-    DWORD trackFlags = 0;
-    UINT hoverMilliseconds = 0;
-    guint hoverSource = 0;
-    struct HotKey {
-        UINT modifiers;
-        UINT virtualKey;
-    };
-    std::map<std::pair<HWND, int>, HotKey> hotKeys;
-};
-
-InputState& State() {
-    static InputState state;
-    return state;
-}
+InputState& State() { return Platform::Current().input; }
 
 POINT ToClient(HWND window, POINT screen) {
     RECT rect = Windows().WindowRect(window);
@@ -111,13 +89,18 @@ void Deliver(HWND target, UINT message, POINT screen, WPARAM keys) {
 
 } // namespace
 
+InputState::~InputState() {
+    if (hoverSource)
+        g_source_remove(hoverSource);
+}
+
 HWND WindowFromPoint(HWND topLevel, POINT point, LRESULT* hitTest) {
     return FindTarget(topLevel, Windows().ClientToScreen(topLevel, point), hitTest);
 }
 
 POINT LastPointerPosition() { return State().lastPointer; }
 
-void PointerMoved(HWND topLevel, POINT point) {
+void DisplayReports::PointerMoved(HWND topLevel, POINT point) {
     InputState& state = State();
     const POINT screen = Windows().ClientToScreen(topLevel, point);
     state.lastPointer = screen;
@@ -136,13 +119,13 @@ void PointerMoved(HWND topLevel, POINT point) {
     Deliver(target, WM_MOUSEMOVE, screen, 0);
 }
 
-void PointerLeft(HWND) {
+void DisplayReports::PointerLeft(HWND) {
     if (!State().capture)
         LeaveTracked();
     State().lastUnderPointer = nullptr;
 }
 
-void ButtonPressed(HWND topLevel, POINT point, MouseButton button, std::uint32_t time) {
+void DisplayReports::ButtonPressed(HWND topLevel, POINT point, MouseButton button, std::uint32_t time) {
     InputState& state = State();
     const POINT screen = Windows().ClientToScreen(topLevel, point);
     state.lastPointer = screen;
@@ -171,7 +154,7 @@ void ButtonPressed(HWND topLevel, POINT point, MouseButton button, std::uint32_t
     Deliver(target, message, screen, button == MouseButton::Left ? 1 : 2);
 }
 
-void ButtonReleased(HWND topLevel, POINT point, MouseButton button) {
+void DisplayReports::ButtonReleased(HWND topLevel, POINT point, MouseButton button) {
     InputState& state = State();
     const POINT screen = Windows().ClientToScreen(topLevel, point);
     HWND target = state.capture ? state.capture : FindTarget(topLevel, screen, nullptr);
@@ -180,14 +163,14 @@ void ButtonReleased(HWND topLevel, POINT point, MouseButton button) {
     Deliver(target, button == MouseButton::Left ? WM_LBUTTONUP : WM_RBUTTONUP, screen, 0);
 }
 
-void KeyPressed(HWND topLevel, UINT virtualKey) {
+void DisplayReports::KeyPressed(HWND topLevel, UINT virtualKey) {
     HWND focus = State().focus;
     HWND target = focus && Windows().TopLevelOf(focus) == topLevel ? focus : topLevel;
     MSG msg{target, WM_KEYDOWN, virtualKey, 0};
     DispatchQueued(msg);
 }
 
-void HotKeyPressed(UINT modifiers, UINT virtualKey) {
+void DisplayReports::HotKeyPressed(UINT modifiers, UINT virtualKey) {
     for (const auto& [key, hotKey] : State().hotKeys)
         if (hotKey.modifiers == modifiers && hotKey.virtualKey == virtualKey)
             PostMessageToWindow(key.first, WM_HOTKEY, WPARAM(key.second), MAKELPARAM(int(modifiers), int(virtualKey)));
@@ -237,7 +220,7 @@ bool RegisterHotKeyFor(HWND window, int id, UINT modifiers, UINT virtualKey) {
     for (const auto& [key, hotKey] : state.hotKeys)
         if (hotKey.modifiers == modifiers && hotKey.virtualKey == virtualKey)
             return false;
-    if (!Windows().CurrentDisplay().GrabHotKey(modifiers, virtualKey))
+    if (!CurrentDisplay().Shell().GrabHotKey(modifiers, virtualKey))
         return false;
     state.hotKeys[{window, id}] = {modifiers, virtualKey};
     return true;
@@ -247,7 +230,7 @@ bool UnregisterHotKeyFor(HWND window, int id) {
     auto found = State().hotKeys.find({window, id});
     if (found == State().hotKeys.end())
         return false;
-    Windows().CurrentDisplay().UngrabHotKey(found->second.modifiers, found->second.virtualKey);
+    CurrentDisplay().Shell().UngrabHotKey(found->second.modifiers, found->second.virtualKey);
     State().hotKeys.erase(found);
     return true;
 }
@@ -270,7 +253,7 @@ void ForgetInputState(HWND window) {
     }
     for (auto it = state.hotKeys.begin(); it != state.hotKeys.end();) {
         if (it->first.first == window) {
-            Windows().CurrentDisplay().UngrabHotKey(it->second.modifiers, it->second.virtualKey);
+            CurrentDisplay().Shell().UngrabHotKey(it->second.modifiers, it->second.virtualKey);
             it = state.hotKeys.erase(it);
         } else {
             ++it;

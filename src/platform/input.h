@@ -1,22 +1,12 @@
-// What the user does with mouse and keyboard, as the display reports it, turned into the window messages the
-// model's windows expect: hit testing, capture, double-clicks, hover and leave tracking, focus, hot keys.
+// The model's side of the user's input: hit testing, capture, focus, hover and leave tracking and hot keys.
+// What the user does arrives through DisplayReports (input.cpp answers its user reports).
 #pragma once
 
+#include "platform/display_reports.h"
 #include "platform/win_types.h"
-
-#include <cstdint>
 
 namespace platform {
 
-enum class MouseButton { Left, Right };
-
-// Points are in the top-level window's client coordinates; times in milliseconds.
-void PointerMoved(HWND topLevel, POINT point);
-void PointerLeft(HWND topLevel);
-void ButtonPressed(HWND topLevel, POINT point, MouseButton button, std::uint32_t time);
-void ButtonReleased(HWND topLevel, POINT point, MouseButton button);
-void KeyPressed(HWND topLevel, UINT virtualKey);
-void HotKeyPressed(UINT modifiers, UINT virtualKey);
 // Where the pointer was last seen over one of our windows, in screen coordinates.
 POINT LastPointerPosition();
 

@@ -1,55 +1,29 @@
 #include "platform/message_loop.h"
 
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "platform/shell.h"
 #include "platform/window_system.h"
 
 #include <glib.h>
 
-#include <atomic>
-#include <deque>
-#include <map>
-#include <mutex>
-#include <thread>
 
 namespace platform {
 
 namespace {
 
-struct PostedQueue {
-    std::mutex mutex;
-    std::deque<MSG> messages;
-    std::deque<std::function<void()>> tasks;
-    GSource* source = nullptr;
-};
+LoopState& Loop() { return Platform::Current().loop; }
 
-PostedQueue& Queue() {
-    static PostedQueue queue;
-    return queue;
-}
-
-std::atomic<bool> quitRequested{false};
-std::atomic<std::thread::id> uiThread{};
-std::atomic<int> quitExitCode{0};
-PreTranslateHook preTranslate;
-
-struct TimerKey {
-    HWND window;
-    UINT_PTR id;
-    auto operator<=>(const TimerKey&) const = default;
-};
-std::map<TimerKey, guint>& Timers() {
-    static std::map<TimerKey, guint> timers;
-    return timers;
-}
+using TimerKey = LoopState::TimerKey;
 
 gboolean DispatchPosted(GSource* source, GSourceFunc, gpointer) {
     g_source_set_ready_time(source, -1);
     std::deque<std::function<void()>> tasks;
     std::size_t budget;
+    LoopState& loop = Loop();
     {
-        std::lock_guard lock(Queue().mutex);
-        budget = Queue().messages.size();
+        std::lock_guard lock(loop.mutex);
+        budget = loop.messages.size();
     }
     // One message at a time from the shared queue: a modal loop opened by one of them goes on with the rest,
     // in order. Messages posted meanwhile wait for the next round, so a window posting to itself cannot starve
@@ -57,22 +31,22 @@ gboolean DispatchPosted(GSource* source, GSourceFunc, gpointer) {
     for (; budget > 0; --budget) {
         MSG message;
         {
-            std::lock_guard lock(Queue().mutex);
-            if (Queue().messages.empty())
+            std::lock_guard lock(loop.mutex);
+            if (loop.messages.empty())
                 break;
-            message = Queue().messages.front();
-            Queue().messages.pop_front();
+            message = loop.messages.front();
+            loop.messages.pop_front();
         }
         if (message.message == WM_QUIT) {
-            quitExitCode = int(message.wParam);
-            quitRequested = true;
+            loop.quitExitCode = int(message.wParam);
+            loop.quitRequested = true;
             continue;
         }
         DispatchQueued(message);
     }
     {
-        std::lock_guard lock(Queue().mutex);
-        tasks.swap(Queue().tasks);
+        std::lock_guard lock(loop.mutex);
+        tasks.swap(loop.tasks);
     }
     for (const std::function<void()>& task : tasks)
         task();
@@ -81,8 +55,8 @@ gboolean DispatchPosted(GSource* source, GSourceFunc, gpointer) {
 
 GSourceFuncs postedFuncs = {nullptr, nullptr, DispatchPosted, nullptr, nullptr, nullptr};
 
-GSource* PostedSource() {
-    PostedQueue& queue = Queue();
+// Called with the loop's mutex held, or on the user-interface thread before any other thread posts.
+GSource* PostedSource(LoopState& queue) {
     if (!queue.source) {
         queue.source = g_source_new(&postedFuncs, sizeof(GSource));
         g_source_set_priority(queue.source, G_PRIORITY_DEFAULT);
@@ -106,9 +80,10 @@ gboolean TimerFired(gpointer data) {
 void PostMessageToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     GSource* source;
     {
-        std::lock_guard lock(Queue().mutex);
-        Queue().messages.push_back({window, message, wParam, lParam});
-        source = PostedSource();
+        LoopState& loop = Loop();
+        std::lock_guard lock(loop.mutex);
+        loop.messages.push_back({window, message, wParam, lParam});
+        source = PostedSource(loop);
     }
     g_source_set_ready_time(source, 0);
     g_main_context_wakeup(g_main_context_default());
@@ -117,49 +92,62 @@ void PostMessageToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void PostTask(std::function<void()> task) {
     GSource* source;
     {
-        std::lock_guard lock(Queue().mutex);
-        Queue().tasks.push_back(std::move(task));
-        source = PostedSource();
+        LoopState& loop = Loop();
+        std::lock_guard lock(loop.mutex);
+        loop.tasks.push_back(std::move(task));
+        source = PostedSource(loop);
     }
     g_source_set_ready_time(source, 0);
     g_main_context_wakeup(g_main_context_default());
 }
 
-bool OnUiThread() { return uiThread.load() == std::this_thread::get_id(); }
+bool OnUiThread() { return Platform::Exists() && Loop().uiThread.load() == std::this_thread::get_id(); }
 
-bool UiThreadKnown() { return uiThread.load() != std::thread::id(); }
+bool UiThreadKnown() { return Platform::Exists() && Loop().uiThread.load() != std::thread::id(); }
 
 void PostQuit(int exitCode) { PostMessageToWindow(nullptr, WM_QUIT, WPARAM(exitCode), 0); }
 
-bool QuitRequested() { return quitRequested; }
+bool QuitRequested() { return Loop().quitRequested; }
 
-int QuitExitCode() { return quitExitCode; }
+int QuitExitCode() { return Loop().quitExitCode; }
 
 void ResetQuit() {
-    quitRequested = false;
-    quitExitCode = 0;
+    Loop().quitRequested = false;
+    Loop().quitExitCode = 0;
 }
 
+namespace {
+
+// Marks the calling thread as the user-interface thread and makes sure posted messages reach it.
+LoopState& EnterLoop() {
+    LoopState& loop = Loop();
+    loop.uiThread = std::this_thread::get_id();
+    std::lock_guard lock(loop.mutex);
+    PostedSource(loop);
+    return loop;
+}
+
+} // namespace
+
 void RunModalLoop(const std::function<bool()>& keepRunning) {
-    uiThread = std::this_thread::get_id();
-    PostedSource();
+    LoopState& loop = EnterLoop();
     // The condition may itself run a nested loop that ends on a quit, so the quit is checked after it too.
-    while (!quitRequested && keepRunning() && !quitRequested)
+    while (!loop.quitRequested && keepRunning() && !loop.quitRequested)
         g_main_context_iteration(nullptr, TRUE);
 }
 
 void DispatchPending() {
-    uiThread = std::this_thread::get_id();
-    PostedSource();
+    EnterLoop();
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
 }
 
-void SetPreTranslateHook(PreTranslateHook hook) { preTranslate = std::move(hook); }
+void SetPreTranslateHook(PreTranslateHook hook) { Loop().preTranslate = std::move(hook); }
 
 void DispatchQueued(MSG& message) {
     if (message.hwnd && !Windows().IsWindow(message.hwnd))
         return;
+    const PreTranslateHook& preTranslate = Loop().preTranslate;
     if (preTranslate && preTranslate(message))
         return;
     if (message.hwnd)
@@ -173,26 +161,35 @@ UINT_PTR StartTimer(HWND window, UINT_PTR id, UINT milliseconds) {
     auto* key = new TimerKey{window, id};
     guint source = g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, milliseconds, TimerFired, key,
                                       [](gpointer data) { delete static_cast<TimerKey*>(data); });
-    Timers()[{window, id}] = source;
+    Loop().timers[{window, id}] = source;
     return id ? id : 1;
 }
 
 bool StopTimer(HWND window, UINT_PTR id) {
-    auto found = Timers().find({window, id});
-    if (found == Timers().end())
+    auto found = Loop().timers.find({window, id});
+    if (found == Loop().timers.end())
         return false;
     g_source_remove(found->second);
-    Timers().erase(found);
+    Loop().timers.erase(found);
     return true;
 }
 
-bool HasTimer(HWND window, UINT_PTR id) { return Timers().count({window, id}) != 0; }
+bool HasTimer(HWND window, UINT_PTR id) { return Loop().timers.count({window, id}) != 0; }
+
+LoopState::~LoopState() {
+    for (const auto& [key, timer] : timers)
+        g_source_remove(timer);
+    if (source) {
+        g_source_destroy(source);
+        g_source_unref(source);
+    }
+}
 
 void WindowDestroyed(HWND window) {
-    for (auto it = Timers().begin(); it != Timers().end();) {
+    for (auto it = Loop().timers.begin(); it != Loop().timers.end();) {
         if (it->first.window == window) {
             g_source_remove(it->second);
-            it = Timers().erase(it);
+            it = Loop().timers.erase(it);
         } else {
             ++it;
         }

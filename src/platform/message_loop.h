@@ -1,6 +1,7 @@
 // Posted messages (from any thread), modal loops that nest, the quit message, timers and pre-translation.
 #pragma once
 
+#include "platform/loop_state.h"
 #include "platform/win_types.h"
 
 #include <functional>
@@ -29,7 +30,6 @@ void DispatchPending();
 
 // Messages from the queue and from the user's input go through this hook before their window gets them;
 // true means the hook took the message.
-using PreTranslateHook = std::function<bool(MSG&)>;
 void SetPreTranslateHook(PreTranslateHook hook);
 void DispatchQueued(MSG& message);
 

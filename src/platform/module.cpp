@@ -1,6 +1,8 @@
 #include "platform/module.h"
 
 #include "platform/layered.h"
+#include "platform/module_state.h"
+#include "platform/platform.h"
 #include "platform/resources/resource_table.h"
 
 #include <algorithm>
@@ -33,14 +35,10 @@ std::u16string Lower(std::u16string_view name) {
 }
 
 std::map<std::pair<int, int>, std::vector<std::uint8_t>>& Overrides() {
-    static std::map<std::pair<int, int>, std::vector<std::uint8_t>> overrides;
-    return overrides;
+    return platform::Platform::Current().module.overrides;
 }
 
-std::set<std::u16string>& Unavailable() {
-    static std::set<std::u16string> names;
-    return names;
-}
+std::set<std::u16string>& Unavailable() { return platform::Platform::Current().module.unavailable; }
 
 std::optional<platform::ResourceType> TypeFromName(const char16_t* type) {
     if (reinterpret_cast<std::uintptr_t>(type) < 0x10000) {
@@ -100,11 +98,11 @@ HRSRC FindResourceW(HMODULE module, const char16_t* name, const char16_t* type) 
     }
     if (!bytes)
         return nullptr;
-    // Found resources are handles for the life of the process, as the system's are.
-    static std::map<std::pair<int, std::uintptr_t>, HRSRC__> found;
-    HRSRC__& entry = found[{int(*kind), number}];
-    entry.bytes = *bytes;
-    return &entry;
+    std::unique_ptr<HRSRC__>& entry = platform::Platform::Current().module.found[{int(*kind), number}];
+    if (!entry)
+        entry = std::make_unique<HRSRC__>();
+    entry->bytes = *bytes;
+    return entry.get();
 }
 
 DWORD SizeofResource(HMODULE, HRSRC resource) { return resource ? DWORD(resource->bytes.size()) : 0; }
@@ -117,6 +115,10 @@ void* LockResource(HGLOBAL loaded) {
 }
 
 namespace platform {
+
+ModuleState::ModuleState() = default;
+
+ModuleState::~ModuleState() = default;
 
 void OverrideResource(ResourceType type, int number, std::vector<std::uint8_t> bytes) {
     Overrides()[{int(type), number}] = std::move(bytes);

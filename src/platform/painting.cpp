@@ -9,9 +9,10 @@ namespace platform {
 
 namespace {
 
-gboolean PaintIdle(gpointer) {
-    WindowSystem& windows = Windows();
-    windows.PaintPending();
+gboolean PaintIdle(gpointer data) {
+    auto* windows = static_cast<WindowSystem*>(data);
+    windows->PaintPassStarted();
+    windows->PaintPending();
     return G_SOURCE_REMOVE;
 }
 
@@ -48,7 +49,7 @@ void ApplyColorKey(cairo_surface_t* surface, const LayeredState& layered) {
 
 void WindowSystem::SchedulePaint() {
     if (!paintSource)
-        paintSource = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 20, PaintIdle, nullptr, nullptr);
+        paintSource = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 20, PaintIdle, this, nullptr);
 }
 
 void WindowSystem::Invalidate(HWND window, bool erase) {
@@ -93,7 +94,11 @@ void WindowSystem::UpdateNow(HWND window) {
 }
 
 void WindowSystem::PaintPending() {
-    paintSource = 0;
+    // A pass asked for directly takes the place of the one waiting for idle.
+    if (paintSource) {
+        g_source_remove(paintSource);
+        paintSource = 0;
+    }
     for (HWND topLevel : std::vector<HWND>(topLevels))
         PaintTree(topLevel);
     PresentDirty();
@@ -134,14 +139,14 @@ void WindowSystem::PresentDirty() {
     dirty.swap(presentDirty);
     for (HWND topLevel : dirty) {
         const WindowRecord* record = Find(topLevel);
-        if (!record || !record->Visible() || !display)
+        if (!record || !record->Visible())
             continue;
         CairoSurface composed = Compose(topLevel);
         const bool layered = record->exStyle & WS_EX_LAYERED &&
                              (record->layered.perPixel || (record->layered.attributesSet &&
                                                            (record->layered.flags & LWA_COLORKEY ||
                                                             record->layered.alpha < 255)));
-        display->Present(topLevel, {composed.get(), layered});
+        display.Present(topLevel, {composed.get(), layered});
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/gdi.h"
 #include "platform/message_loop.h"
+#include "platform/platform.h"
+#include "platform/shell_state.h"
 #include "platform/resources/resource_table.h"
 #include "platform/window_system.h"
 
@@ -18,19 +20,11 @@ struct HMENU__ {
 
 namespace {
 
-struct TrayEntry {
-    UINT callbackMessage = 0;
-};
+platform::ShellState& State() { return platform::Platform::Current().shell; }
 
-std::map<std::pair<HWND, UINT>, TrayEntry>& TrayIcons() {
-    static std::map<std::pair<HWND, UINT>, TrayEntry> icons;
-    return icons;
-}
+auto& TrayIcons() { return State().trayIcons; }
 
-std::map<HMENU, std::unique_ptr<HMENU__>>& Menus() {
-    static std::map<HMENU, std::unique_ptr<HMENU__>> menus;
-    return menus;
-}
+auto& Menus() { return State().menus; }
 
 HCURSOR__ arrowCursor{platform::CursorShape::Arrow};
 HCURSOR__ handCursor{platform::CursorShape::Hand};
@@ -41,7 +35,7 @@ HCURSOR__ handCursor{platform::CursorShape::Hand};
 BOOL Shell_NotifyIconW(DWORD action, NOTIFYICONDATAW* data) {
     if (!data)
         return FALSE;
-    platform::Display& display = platform::Windows().CurrentDisplay();
+    platform::ShellDisplay& display = platform::CurrentDisplay().Shell();
     const std::pair<HWND, UINT> key{data->hWnd, data->uID};
     if (action == NIM_ADD) {
         if (TrayIcons().count(key) || !platform::Windows().IsWindow(data->hWnd))
@@ -87,7 +81,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     if (found == Menus().end() || !platform::Windows().IsWindow(owner))
         return FALSE;
     const std::vector<platform::MenuItemRecord> items = found->second->items;
-    UINT command = platform::Windows().CurrentDisplay().TrackPopupMenu(owner, items, {x, y});
+    UINT command = platform::CurrentDisplay().Shell().TrackPopupMenu(owner, items, {x, y});
     if (flags & TPM_RETURNCMD)
         return BOOL(command);
     if (command)
@@ -98,32 +92,32 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 BOOL DestroyMenu(HMENU menu) { return Menus().erase(menu) ? TRUE : FALSE; }
 
 int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type) {
-    return platform::Windows().CurrentDisplay().MessageBox(owner, text ? text : u"", caption ? caption : u"Error",
-                                                           type);
+    return platform::CurrentDisplay().Shell().MessageBox(owner, text ? text : u"", caption ? caption : u"Error",
+                                                          type);
 }
 
 BOOL GetCursorPos(POINT* point) {
     if (!point)
         return FALSE;
-    *point = platform::Windows().CurrentDisplay().CursorPosition();
+    *point = platform::CurrentDisplay().Shell().CursorPosition();
     return TRUE;
 }
 
 HCURSOR LoadCursorW(HINSTANCE, int id) { return id == IDC_HAND ? &handCursor : &arrowCursor; }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    static HCURSOR current = &arrowCursor;
-    HCURSOR previous = current;
+    HCURSOR& current = State().cursor;
+    HCURSOR previous = current ? current : &arrowCursor;
     if (cursor) {
         current = cursor;
-        platform::Windows().CurrentDisplay().SetCursorShape(cursor->shape);
+        platform::CurrentDisplay().Shell().SetCursorShape(cursor->shape);
     }
     return previous;
 }
 
 HICON LoadIconW(HINSTANCE, int number) {
-    // Icons from resources are shared and live as long as the process.
-    static std::map<int, HICON> loaded;
+    // Icons from resources are shared and live as long as the platform.
+    std::map<int, HICON>& loaded = State().loadedIcons;
     if (auto found = loaded.find(number); found != loaded.end())
         return found->second;
     auto bytes = platform::FindResourceBytes(platform::ResourceType::Icon, number);
@@ -136,13 +130,17 @@ HICON LoadIconW(HINSTANCE, int number) {
 BOOL SystemParametersInfoW(UINT action, UINT, void* value, UINT) {
     if (action != SPI_GETWORKAREA || !value)
         return FALSE;
-    *static_cast<RECT*>(value) = platform::Windows().CurrentDisplay().WorkArea();
+    *static_cast<RECT*>(value) = platform::CurrentDisplay().TopLevels().WorkArea();
     return TRUE;
 }
 
 namespace platform {
 
-void TrayIconEvent(HWND window, UINT id, UINT mouseMessage) {
+ShellState::ShellState() = default;
+
+ShellState::~ShellState() = default;
+
+void DisplayReports::TrayIconEvent(HWND window, UINT id, UINT mouseMessage) {
     auto found = TrayIcons().find({window, id});
     if (found == TrayIcons().end() || !found->second.callbackMessage)
         return;
@@ -152,7 +150,7 @@ void TrayIconEvent(HWND window, UINT id, UINT mouseMessage) {
 void ForgetTrayIcons(HWND window) {
     for (auto it = TrayIcons().begin(); it != TrayIcons().end();) {
         if (it->first.first == window) {
-            Windows().CurrentDisplay().RemoveTrayIcon(window, it->first.second);
+            CurrentDisplay().Shell().RemoveTrayIcon(window, it->first.second);
             it = TrayIcons().erase(it);
         } else {
             ++it;

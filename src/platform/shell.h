@@ -44,8 +44,6 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* value, UINT);
 
 namespace platform {
 
-// The display reports a mouse event on a notification-area icon.
-void TrayIconEvent(HWND window, UINT id, UINT mouseMessage);
 // A destroyed window's icons leave the notification area with it.
 void ForgetTrayIcons(HWND window);
 // Menus alive now; each tracked menu is destroyed by its owner.

@@ -1,6 +1,8 @@
 #include "platform/ui_calls.h"
 
 #include "platform/message_loop.h"
+#include "platform/platform.h"
+#include "platform/ui_call_state.h"
 
 #include <condition_variable>
 #include <memory>
@@ -10,16 +12,9 @@ namespace platform {
 
 namespace {
 
-struct Calls {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int blocked = 0;
-};
+using Calls = UiCallState;
 
-Calls& State() {
-    static Calls calls;
-    return calls;
-}
+Calls& State() { return Platform::Current().calls; }
 
 // Shared by the caller and the task, so a late answer finds it still there.
 struct Call {

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "platform/ui_calls.h"
 #include "platform/window_system.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <memory>
@@ -31,7 +32,7 @@ using UrlCacheSearch = platform::ListSearch<CacheEntry>;
 std::optional<std::vector<CacheEntry>> FetchEntries() {
     auto records = std::make_shared<std::optional<std::vector<platform::WebDataRecord>>>();
     const bool answered = platform::CallOnUiThread([records](std::function<void()> finish) {
-        platform::Windows().CurrentDisplay().FetchWebData(
+        platform::CurrentDisplay().Web().FetchWebData(
             [records, finish](std::optional<std::vector<platform::WebDataRecord>> fetched) {
                 *records = std::move(fetched);
                 finish();
@@ -135,7 +136,7 @@ BOOL DeleteUrlCacheEntryW(const char16_t* url) {
         platform::Utf16ToUtf8(name.substr(cookies ? cookiePrefix.size() : otherPrefix.size()));
     auto removed = std::make_shared<bool>(false);
     const bool answered = platform::CallOnUiThread([origin, cookies, removed](std::function<void()> finish) {
-        platform::Windows().CurrentDisplay().RemoveWebData(origin, cookies, [removed, finish](bool done) {
+        platform::CurrentDisplay().Web().RemoveWebData(origin, cookies, [removed, finish](bool done) {
             *removed = done;
             finish();
         });

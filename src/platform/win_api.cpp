@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "platform/message_loop.h"
 #include "platform/window_system.h"
+#include "platform/platform.h"
 
 using platform::Windows;
 
@@ -13,7 +14,8 @@ HWND DesktopHandle() { return reinterpret_cast<HWND>(std::uintptr_t(0x10)); }
 
 } // namespace
 
-BOOL IsWindow(HWND window) { return Windows().IsWindow(window) ? TRUE : FALSE; }
+// No window outlives the platform.
+BOOL IsWindow(HWND window) { return platform::Platform::Exists() && Windows().IsWindow(window) ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND window) { return Windows().ReallyVisible(window) ? TRUE : FALSE; }
 
@@ -42,7 +44,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
     if (window == DesktopHandle()) {
-        SIZE screen = Windows().CurrentDisplay().ScreenSize();
+        SIZE screen = platform::CurrentDisplay().TopLevels().ScreenSize();
         *rect = {0, 0, screen.cx, screen.cy};
         return TRUE;
     }

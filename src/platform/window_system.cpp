@@ -25,14 +25,26 @@ void Erase(std::vector<HWND>& list, HWND window) { list.erase(std::remove(list.b
 
 } // namespace
 
-WindowSystem& WindowSystem::Instance() {
-    static WindowSystem instance;
-    return instance;
+WindowSystem::WindowSystem(WindowDisplay& shownOn) : display(shownOn) {}
+
+WindowSystem::~WindowSystem() {
+    if (paintSource)
+        g_source_remove(paintSource);
 }
 
-void WindowSystem::SetDisplay(Display* newDisplay) { display = newDisplay; }
+WindowSystem::Hold::Hold(WindowSystem& model, HWND window) : windows(model), record(model.Find(window)) {
+    if (record)
+        ++record->dispatching;
+}
 
-Display& WindowSystem::CurrentDisplay() const { return *display; }
+WindowSystem::Hold::~Hold() {
+    if (record && --record->dispatching == 0 && record->destroyed)
+        windows.Release(*record);
+}
+
+void WindowSystem::Release(WindowRecord& record) {
+    std::erase_if(retired, [&](const std::unique_ptr<WindowRecord>& held) { return held.get() == &record; });
+}
 
 void WindowSystem::RegisterClass(const std::string& className, ClassFactory factory) {
     classes[className] = std::move(factory);
@@ -68,8 +80,8 @@ HWND WindowSystem::Create(const CreateParams& params) {
         Find(added.parent)->children.push_back(handle);
     else
         topLevels.push_back(handle);
-    if (!added.parent && display)
-        display->TopLevelCreated(handle);
+    if (!added.parent)
+        display.TopLevelCreated(handle);
 
     if (Send(handle, WM_CREATE, 0, 0) == -1) {
         Destroy(handle);
@@ -81,7 +93,8 @@ HWND WindowSystem::Create(const CreateParams& params) {
 }
 
 void WindowSystem::Destroy(HWND window) {
-    if (!IsWindow(window))
+    const WindowRecord* record = Find(window);
+    if (!record || record->destroying)
         return;
     // Owned windows go first, as the system destroys them with their owner.
     for (HWND owned : OwnedBy(window))
@@ -89,24 +102,32 @@ void WindowSystem::Destroy(HWND window) {
     DestroyOne(window);
 }
 
+void WindowSystem::DestroyAll() {
+    while (!topLevels.empty())
+        Destroy(topLevels.front());
+}
+
 void WindowSystem::DestroyOne(HWND window) {
-    WindowRecord* record = Find(window);
-    if (!record)
+    Hold hold(*this, window);
+    WindowRecord* record = hold.Record();
+    if (!record || record->destroying)
         return;
+    record->destroying = true;
     if (record->Visible())
         ApplyVisibility(*record, false);
     Send(window, WM_DESTROY, 0, 0);
-    record = Find(window);
-    if (!record)
+    if (record->destroyed)
         return;
     for (HWND child : std::vector<HWND>(record->children))
         DestroyOne(child);
-    record = Find(window);
-    if (!record)
+    if (record->destroyed)
         return;
     WindowDestroyed(window);
     // The last word goes to whoever answers, so a framework object can let go of its handle.
     record->procedure->WindowProc(window, WM_NCDESTROY, 0, 0);
+    if (record->destroyed)
+        return;
+    record->destroyed = true;
     if (record->parent) {
         if (WindowRecord* parent = Find(record->parent)) {
             Erase(parent->children, window);
@@ -115,13 +136,12 @@ void WindowSystem::DestroyOne(HWND window) {
     } else {
         Erase(topLevels, window);
         Erase(presentDirty, window);
-        if (display)
-            display->TopLevelDestroyed(window);
+        display.TopLevelDestroyed(window);
     }
     if (active == window)
         active = nullptr;
-    auto node = windows.extract(window);
-    // The record dies here; a native view it holds goes with it.
+    // The record leaves the model now; it dies when the last dispatch holding it returns, a native view with it.
+    retired.push_back(std::move(windows.extract(window).mapped()));
 }
 
 bool WindowSystem::IsWindow(HWND window) const { return window && windows.count(window) != 0; }
@@ -137,14 +157,16 @@ const WindowRecord* WindowSystem::Find(HWND window) const {
 }
 
 LRESULT WindowSystem::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    WindowRecord* record = Find(window);
+    Hold hold(*this, window);
+    WindowRecord* record = hold.Record();
     if (!record)
         return 0;
     return record->procedure->WindowProc(window, message, wParam, lParam);
 }
 
 LRESULT WindowSystem::CallClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    WindowRecord* record = Find(window);
+    Hold hold(*this, window);
+    WindowRecord* record = hold.Record();
     if (!record)
         return 0;
     return record->classProcedure->WindowProc(window, message, wParam, lParam);
@@ -185,7 +207,8 @@ void WindowSystem::ApplyVisibility(WindowRecord& record, bool visible) {
 }
 
 bool WindowSystem::Show(HWND window, int command) {
-    WindowRecord* record = Find(window);
+    Hold hold(*this, window);
+    WindowRecord* record = hold.Record();
     if (!record)
         return false;
     const bool wasVisible = record->Visible();
@@ -193,7 +216,7 @@ bool WindowSystem::Show(HWND window, int command) {
     case SW_HIDE:
         if (wasVisible) {
             Send(window, WM_SHOWWINDOW, FALSE, 0);
-            if ((record = Find(window)))
+            if (!record->destroyed)
                 ApplyVisibility(*record, false);
         }
         break;
@@ -201,7 +224,7 @@ bool WindowSystem::Show(HWND window, int command) {
     case SW_SHOWMINIMIZED:
         if (!wasVisible) {
             Send(window, WM_SHOWWINDOW, TRUE, 0);
-            if (!(record = Find(window)))
+            if (record->destroyed)
                 break;
             ApplyVisibility(*record, true);
         }
@@ -211,7 +234,7 @@ bool WindowSystem::Show(HWND window, int command) {
     default: {
         if (!wasVisible) {
             Send(window, WM_SHOWWINDOW, TRUE, 0);
-            if (!(record = Find(window)))
+            if (record->destroyed)
                 break;
             ApplyVisibility(*record, true);
         }
@@ -224,45 +247,48 @@ bool WindowSystem::Show(HWND window, int command) {
     return wasVisible;
 }
 
+// Both run with the record held by their caller.
 void WindowSystem::Minimize(WindowRecord& record) {
     record.minimized = true;
     NotifyDisplay(record);
     // Minimising an owner hides the windows it owns until it is restored.
-    HWND handle = record.handle;
-    for (HWND owned : OwnedBy(handle)) {
-        WindowRecord* ownedRecord = Find(owned);
+    for (HWND owned : OwnedBy(record.handle)) {
+        Hold ownedHold(*this, owned);
+        WindowRecord* ownedRecord = ownedHold.Record();
         if (ownedRecord && ownedRecord->Visible()) {
             Send(owned, WM_SHOWWINDOW, FALSE, 1);
-            if ((ownedRecord = Find(owned))) {
+            if (!ownedRecord->destroyed) {
                 ownedRecord->hiddenByOwnerMinimize = true;
                 ApplyVisibility(*ownedRecord, false);
             }
         }
     }
-    Send(handle, WM_SIZE, SIZE_MINIMIZED, 0);
+    if (!record.destroyed)
+        Send(record.handle, WM_SIZE, SIZE_MINIMIZED, 0);
 }
 
 void WindowSystem::Restore(WindowRecord& record) {
     record.minimized = false;
     NotifyDisplay(record);
-    HWND handle = record.handle;
-    for (HWND owned : OwnedBy(handle)) {
-        WindowRecord* ownedRecord = Find(owned);
+    for (HWND owned : OwnedBy(record.handle)) {
+        Hold ownedHold(*this, owned);
+        WindowRecord* ownedRecord = ownedHold.Record();
         if (ownedRecord && ownedRecord->hiddenByOwnerMinimize) {
             ownedRecord->hiddenByOwnerMinimize = false;
             Send(owned, WM_SHOWWINDOW, TRUE, 3);
-            if ((ownedRecord = Find(owned)))
+            if (!ownedRecord->destroyed)
                 ApplyVisibility(*ownedRecord, true);
         }
     }
-    if (WindowRecord* again = Find(handle)) {
-        Invalidate(handle, true);
-        Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(again->rect.Width(), again->rect.Height()));
+    if (!record.destroyed) {
+        Invalidate(record.handle, true);
+        Send(record.handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(record.rect.Width(), record.rect.Height()));
     }
 }
 
 void WindowSystem::SetPosition(HWND window, HWND insertAfter, RECT rect, UINT flags) {
-    WindowRecord* record = Find(window);
+    Hold hold(*this, window);
+    WindowRecord* record = hold.Record();
     if (!record)
         return;
     const RECT old = record->rect;
@@ -310,7 +336,7 @@ void WindowSystem::SetPosition(HWND window, HWND insertAfter, RECT rect, UINT fl
     }
     if (moved)
         Send(window, WM_MOVE, 0, MAKELPARAM(updated.left, updated.top));
-    if (sized && IsWindow(window))
+    if (sized && !record->destroyed)
         Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(updated.Width(), updated.Height()));
 }
 
@@ -393,8 +419,8 @@ HWND WindowSystem::SetActive(HWND window) {
     if (!topLevel)
         return previous;
     active = topLevel;
-    if (display && ReallyVisible(topLevel))
-        display->Activate(topLevel);
+    if (ReallyVisible(topLevel))
+        display.Activate(topLevel);
     return previous;
 }
 
@@ -406,8 +432,8 @@ bool WindowSystem::ReallyVisible(HWND window) const {
 }
 
 void WindowSystem::NotifyDisplay(const WindowRecord& record) {
-    if (display && !record.parent)
-        display->TopLevelChanged(record.handle);
+    if (!record.parent && !record.destroyed)
+        display.TopLevelChanged(record.handle);
 }
 
 void WindowSystem::UserMoved(HWND window, POINT topLeft) {
@@ -420,7 +446,8 @@ void WindowSystem::UserMoved(HWND window, POINT topLeft) {
 }
 
 void WindowSystem::UserMinimized(HWND window, bool minimized) {
-    WindowRecord* record = Find(window);
+    Hold hold(*this, window);
+    WindowRecord* record = hold.Record();
     if (!record || record->minimized == minimized || !record->Visible())
         return;
     if (minimized)
@@ -429,6 +456,5 @@ void WindowSystem::UserMinimized(HWND window, bool minimized) {
         Restore(*record);
 }
 
-void WindowSystem::UserCloseRequest(HWND window) { PostMessageToWindow(window, WM_CLOSE, 0, 0); }
 
 } // namespace platform

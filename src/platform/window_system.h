@@ -32,6 +32,12 @@ struct LayeredState {
     CairoSurface perPixel; // set by UpdateLayeredWindow
 };
 
+// Something a layer above ties to one window: it lives exactly as long as the window's record.
+class WindowAttachment {
+public:
+    virtual ~WindowAttachment() = default;
+};
+
 struct WindowRecord {
     HWND handle = nullptr;
     std::string className;
@@ -56,6 +62,11 @@ struct WindowRecord {
     HICON smallIcon = nullptr;
     HFONT font = nullptr;
     std::unique_ptr<NativeBrowser> native;
+    std::unique_ptr<WindowAttachment> attachment;
+    // Dispatches that reached the window and have not returned; a destroyed record is kept until none is left.
+    int dispatching = 0;
+    bool destroying = false; // its destruction has begun: destroying it again does nothing
+    bool destroyed = false; // gone from the model; only a dispatch still running holds it
 
     bool Visible() const { return (style & WS_VISIBLE) != 0; }
     bool IsChild() const { return (style & WS_CHILD) != 0; }
@@ -79,14 +90,32 @@ struct CreateParams {
 
 class WindowSystem {
 public:
-    static WindowSystem& Instance();
+    explicit WindowSystem(WindowDisplay& display);
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
 
-    void SetDisplay(Display* display);
-    Display& CurrentDisplay() const;
+    // Keeps a window's record, and so its class procedure and native view, alive while something runs on its
+    // behalf: a message's dispatch, a browser event. A window destroyed meanwhile leaves the model at once and
+    // its record goes when the outermost hold ends, so a handler may destroy the window it runs in.
+    class Hold {
+    public:
+        Hold(WindowSystem& windows, HWND window);
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold();
+        WindowRecord* Record() const { return record; } // null when the window was not there to hold
+    private:
+        WindowSystem& windows;
+        WindowRecord* record;
+    };
+
     void RegisterClass(const std::string& className, ClassFactory factory);
 
     HWND Create(const CreateParams& params);
     void Destroy(HWND window);
+    // Destroys every top-level window (and with them every child), as the platform goes.
+    void DestroyAll();
     bool IsWindow(HWND window) const;
     WindowRecord* Find(HWND window);
     const WindowRecord* Find(HWND window) const;
@@ -115,20 +144,20 @@ public:
     void Invalidate(HWND window, bool erase);
     void UpdateNow(HWND window);
     void PaintPending();
+    void PaintPassStarted() { paintSource = 0; } // the idle pass runs: its source is done
     void MarkPresent(HWND window);
     // The composed picture of a top-level window, as the display gets it (tests read it too).
     CairoSurface Compose(HWND topLevel) const;
-
-    // What the display reports.
-    void UserMoved(HWND window, POINT topLeft);
-    void UserMinimized(HWND window, bool minimized);
-    void UserCloseRequest(HWND window);
 
     // Tells a native child's view where its control is and whether it is seen.
     void PlaceNative(HWND window);
 
 private:
-    WindowSystem() = default;
+    friend class DisplayReports; // the window manager's moves, minimising and close requests
+
+    void UserMoved(HWND window, POINT topLeft);
+    void UserMinimized(HWND window, bool minimized);
+    void Release(WindowRecord& record);
     void DestroyOne(HWND window);
     void ApplyVisibility(WindowRecord& record, bool visible);
     void NotifyDisplay(const WindowRecord& record);
@@ -139,9 +168,10 @@ private:
     void Minimize(WindowRecord& record);
     void Restore(WindowRecord& record);
 
-    Display* display = nullptr;
+    WindowDisplay& display;
     std::map<std::string, ClassFactory> classes;
     std::map<HWND, std::unique_ptr<WindowRecord>> windows;
+    std::vector<std::unique_ptr<WindowRecord>> retired; // destroyed, held by a dispatch still running
     std::vector<HWND> topLevels; // bottom to top
     std::vector<HWND> presentDirty;
     std::uintptr_t nextHandle = 0x10000;
@@ -149,6 +179,7 @@ private:
     unsigned paintSource = 0;
 };
 
-inline WindowSystem& Windows() { return WindowSystem::Instance(); }
+// The window model of the platform alive now.
+WindowSystem& Windows();
 
 } // namespace platform

@@ -30,7 +30,10 @@ std::u16string Wide(const fs::path& path) {
     return platform::Utf8ToUtf16(path.string());
 }
 
-TEST(ThreadTest, SuspendedThreadRunsOnlyOnceResumedAndIsWaitedFor) {
+// A wait on the user-interface thread holds back calls into it, so the platform's call state is there.
+class ThreadTest : public HeadlessTest {};
+
+TEST_F(ThreadTest, SuspendedThreadRunsOnlyOnceResumedAndIsWaitedFor) {
     std::atomic<int> runs{0};
     HANDLE thread = _beginthreadex(
         nullptr, 0, [](void* counter) { return unsigned(++*static_cast<std::atomic<int>*>(counter)); }, &runs,
@@ -46,7 +49,7 @@ TEST(ThreadTest, SuspendedThreadRunsOnlyOnceResumedAndIsWaitedFor) {
     EXPECT_TRUE(CloseHandle(thread));
 }
 
-TEST(ThreadTest, HandlesOfOtherKindsAreNotThreads) {
+TEST_F(ThreadTest, HandlesOfOtherKindsAreNotThreads) {
     EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
     EXPECT_EQ(ResumeThread(INVALID_HANDLE_VALUE), DWORD(-1));
     EXPECT_FALSE(CloseHandle(nullptr));
@@ -171,6 +174,7 @@ TEST(SpecialFolderTest, OtherFoldersAndCreationAreRefused) {
 
 class FilesTest : public ::testing::Test {
 protected:
+    headlesstest::HeadlessDesktop desktop; // keeps the files in use
     cachetest::TemporaryFolder temp;
     fs::path Path(const char* name) const { return temp.root / name; }
 };

@@ -6,6 +6,7 @@
 #include "platform/win_api.h"
 #include "unit/cache_test_support.h"
 #include "unit/skin_test_support.h"
+#include "unit/user_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -211,8 +212,8 @@ TEST_F(CleanCacheDlgTest, EnterAndEscapeDoNothing) {
     CCleanCacheDlg dialog;
     bool stillShown = false;
     Run(dialog, [&](HWND window) {
-        platform::KeyPressed(window, VK_RETURN);
-        platform::KeyPressed(window, VK_ESCAPE);
+        usertest::User().KeyPressed(window, VK_RETURN);
+        usertest::User().KeyPressed(window, VK_ESCAPE);
         platform::DispatchPending();
         stillShown = Windows().IsWindow(window) && IsWindowVisible(window);
         PostMessageW(window, WM_CLOSE, 0, 0);

@@ -26,6 +26,7 @@ class FolderContentsTest : public ::testing::Test {
 protected:
     fs::path Path(const std::string& name) const { return temp.root / name; }
 
+    headlesstest::HeadlessDesktop desktop; // keeps the files in use
     cachetest::TemporaryFolder temp;
     CCleanCacheDlg dialog;
 };

@@ -6,6 +6,7 @@
 #include "platform/module.h"
 #include "platform/win_api.h"
 #include "unit/skin_test_support.h"
+#include "unit/user_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,8 @@ TEST_F(ConfirmDlgTest, ClickRegionsGiveTheirResults) {
             CConfirmDlg dialog;
             time += 10000;
             const INT_PTR result = Run(dialog, [&](HWND window) {
-                platform::ButtonPressed(window, {test.x, y}, platform::MouseButton::Left, time);
-                platform::ButtonReleased(window, {test.x, y}, platform::MouseButton::Left);
+                usertest::User().ButtonPressed(window, {test.x, y}, platform::MouseButton::Left, time);
+                usertest::User().ButtonReleased(window, {test.x, y}, platform::MouseButton::Left);
             });
             EXPECT_EQ(result, test.result);
         }
@@ -123,9 +124,9 @@ TEST_F(ConfirmDlgTest, KeysAndCloseRequestsGiveTheirResults) {
         INT_PTR result;
     };
     const Case cases[] = {
-        {"Enter", [](HWND window) { platform::KeyPressed(window, VK_RETURN); }, IDOK},
-        {"Escape", [](HWND window) { platform::KeyPressed(window, VK_ESCAPE); }, IDCANCEL},
-        {"close request from the window manager", [](HWND window) { Windows().UserCloseRequest(window); },
+        {"Enter", [](HWND window) { usertest::User().KeyPressed(window, VK_RETURN); }, IDOK},
+        {"Escape", [](HWND window) { usertest::User().KeyPressed(window, VK_ESCAPE); }, IDCANCEL},
+        {"close request from the window manager", [](HWND window) { usertest::User().CloseRequested(window); },
          IDCANCEL},
         {"WM_CLOSE", [](HWND window) { SendMessageW(window, WM_CLOSE, 0, 0); }, IDCANCEL},
     };
@@ -282,8 +283,8 @@ TEST_F(ConfirmDlgTest, GdiplusFailureIsReportedForEachButtonAndTheDialogStillWor
     bool opened = false;
     const INT_PTR result = Run(dialog, [&](HWND window) {
         opened = true;
-        platform::ButtonPressed(window, {180, 85}, platform::MouseButton::Left, 900000);
-        platform::ButtonReleased(window, {180, 85}, platform::MouseButton::Left);
+        usertest::User().ButtonPressed(window, {180, 85}, platform::MouseButton::Left, 900000);
+        usertest::User().ButtonReleased(window, {180, 85}, platform::MouseButton::Left);
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(result, IDCANCEL);
@@ -306,13 +307,13 @@ TEST_F(ConfirmDlgTest, CancelStripMissingLeavesOkOnTopAndTheKeyboardWorks) {
         // OK's window now covers Cancel's: a click where Cancel's picture would be is OK.
         EXPECT_EQ(Run(dialog,
                       [](HWND window) {
-                          platform::ButtonPressed(window, {180, 85}, platform::MouseButton::Left, 800000);
-                          platform::ButtonReleased(window, {180, 85}, platform::MouseButton::Left);
+                          usertest::User().ButtonPressed(window, {180, 85}, platform::MouseButton::Left, 800000);
+                          usertest::User().ButtonReleased(window, {180, 85}, platform::MouseButton::Left);
                       }),
                   IDOK);
     }
     CConfirmDlg dialog;
-    EXPECT_EQ(Run(dialog, [](HWND window) { platform::KeyPressed(window, VK_ESCAPE); }), IDCANCEL);
+    EXPECT_EQ(Run(dialog, [](HWND window) { usertest::User().KeyPressed(window, VK_ESCAPE); }), IDCANCEL);
     platform::RestoreResources();
 }
 

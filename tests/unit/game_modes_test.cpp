@@ -2,6 +2,7 @@
 // taskbar; each sequence checked by mode, visibility, window and browser rectangles and the title controls
 // shown. Also the hot keys' registration failures.
 #include "unit/game_test_support.h"
+#include "unit/user_reports.h"
 
 #include <string>
 #include <vector>
@@ -83,10 +84,10 @@ protected:
             PressHotKey(VK_F11);
             break;
         case Act::DragAway:
-            Windows().UserMoved(Window(), {15, 25});
+            usertest::User().WindowMoved(Window(), {15, 25});
             break;
         case Act::RestoreFromTaskbar:
-            Windows().UserMinimized(Window(), false);
+            usertest::User().WindowMinimized(Window(), false);
             break;
         case Act::PageEntersFullScreen:
             EXPECT_TRUE(Browser()->PageRequestsFullScreen()) << "the game window takes the page's full screen";

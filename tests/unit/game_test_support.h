@@ -10,6 +10,7 @@
 #include "game/game_dialog.h"
 #include "platform/input.h"
 #include "platform/win_api.h"
+#include "unit/user_reports.h"
 
 #include <map>
 #include <memory>
@@ -76,8 +77,8 @@ protected:
     // A click in the window's client area; each click is far in time from the last, so none pairs up.
     void Click(POINT point) {
         clickTime += 10000;
-        platform::ButtonPressed(Window(), point, platform::MouseButton::Left, clickTime);
-        platform::ButtonReleased(Window(), point, platform::MouseButton::Left);
+        usertest::User().ButtonPressed(Window(), point, platform::MouseButton::Left, clickTime);
+        usertest::User().ButtonReleased(Window(), point, platform::MouseButton::Left);
         platform::DispatchPending();
     }
     void ClickControl(int id) {
@@ -87,13 +88,13 @@ protected:
     void DoubleClick(POINT point) {
         clickTime += 10000;
         for (int press = 0; press < 2; ++press) {
-            platform::ButtonPressed(Window(), point, platform::MouseButton::Left, clickTime + 100 * press);
-            platform::ButtonReleased(Window(), point, platform::MouseButton::Left);
+            usertest::User().ButtonPressed(Window(), point, platform::MouseButton::Left, clickTime + 100 * press);
+            usertest::User().ButtonReleased(Window(), point, platform::MouseButton::Left);
         }
         platform::DispatchPending();
     }
     void PressHotKey(UINT virtualKey) {
-        platform::HotKeyPressed(MOD_NONE, virtualKey);
+        usertest::User().HotKeyPressed(MOD_NONE, virtualKey);
         platform::DispatchPending();
     }
 
@@ -112,8 +113,8 @@ public:
             static std::uint32_t time = 5000000;
             time += 10000;
             const POINT picture = button == 1008 ? POINT{60, 85} : POINT{180, 85};
-            platform::ButtonPressed(dialog, picture, platform::MouseButton::Left, time);
-            platform::ButtonReleased(dialog, picture, platform::MouseButton::Left);
+            usertest::User().ButtonPressed(dialog, picture, platform::MouseButton::Left, time);
+            usertest::User().ButtonReleased(dialog, picture, platform::MouseButton::Left);
         });
     }
 

@@ -6,6 +6,7 @@
 
 #include "platform/shell.h"
 #include "platform/special_folders.h"
+#include "unit/user_reports.h"
 
 #include <filesystem>
 #include <functional>
@@ -30,7 +31,7 @@ protected:
         return found == display.trayIcons.end() ? nullptr : &found->second;
     }
     void TrayEvent(UINT mouseMessage) {
-        platform::TrayIconEvent(Window(), 128, mouseMessage);
+        usertest::User().TrayIconEvent(Window(), 128, mouseMessage);
         platform::DispatchPending();
     }
     // Everything an exit or change-server question must leave as it was when it is cancelled.
@@ -130,7 +131,7 @@ TEST_F(GameTrayTest, ExitIsAskedAndAConfirmedExitQuitsWithCode16) {
          }},
         {"close request from the window manager",
          [this] {
-             Windows().UserCloseRequest(Window());
+             usertest::User().CloseRequested(Window());
              platform::DispatchPending();
          }},
     };
@@ -168,14 +169,14 @@ TEST_F(GameTrayTest, HotKeysAndTheIconStillWorkWhileTheMenusExitQuestionIsOpen) 
     std::vector<bool> visible; // after F10, after a double-click on the icon
     display.AnswerDialog(CConfirmDlg::templateNumber, [&](HWND dialog) {
         auto shown = [gameWindow] { return Windows().Find(gameWindow)->Visible(); };
-        platform::HotKeyPressed(MOD_NONE, VK_F10);
+        usertest::User().HotKeyPressed(MOD_NONE, VK_F10);
         looptest::RunLoopUntil([&] { return !shown(); });
         visible.push_back(shown());
-        platform::TrayIconEvent(gameWindow, 128, WM_LBUTTONDBLCLK);
+        usertest::User().TrayIconEvent(gameWindow, 128, WM_LBUTTONDBLCLK);
         looptest::RunLoopUntil(shown);
         visible.push_back(shown());
-        platform::ButtonPressed(dialog, {180, 85}, platform::MouseButton::Left, 7000000);
-        platform::ButtonReleased(dialog, {180, 85}, platform::MouseButton::Left);
+        usertest::User().ButtonPressed(dialog, {180, 85}, platform::MouseButton::Left, 7000000);
+        usertest::User().ButtonReleased(dialog, {180, 85}, platform::MouseButton::Left);
     });
     TrayEvent(WM_RBUTTONUP);
     ASSERT_TRUE(looptest::RunLoopUntil([&] { return visible.size() == 2; }));

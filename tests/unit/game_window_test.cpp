@@ -6,6 +6,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/gdi.h"
+#include "unit/user_reports.h"
 
 #include <vector>
 
@@ -166,7 +167,7 @@ TEST_F(GameWindowTest, ToolTipsShowOverTheFourWindowButtonsOnly) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.id);
         const RECT rect = ControlRect(test.id);
-        platform::PointerMoved(Window(), {rect.left + 5, 12});
+        usertest::User().PointerMoved(Window(), {rect.left + 5, 12});
         if (test.tip) {
             ASSERT_TRUE(looptest::RunLoopUntil([&] { return display.toolTip.tool == Control(test.id); }));
             EXPECT_EQ(display.toolTip.text, test.tip);
@@ -174,12 +175,12 @@ TEST_F(GameWindowTest, ToolTipsShowOverTheFourWindowButtonsOnly) {
             EXPECT_FALSE(looptest::RunLoopUntil([&] { return display.toolTip.tool != nullptr; },
                                                 std::chrono::milliseconds(700)));
         }
-        platform::PointerMoved(Window(), {300, 200}); // over the browser: any tip goes
+        usertest::User().PointerMoved(Window(), {300, 200}); // over the browser: any tip goes
         ASSERT_TRUE(looptest::RunLoopUntil([&] { return display.toolTip.tool == nullptr; }));
     }
     game->ToggleMaximize();
     const RECT maximize = ControlRect(1009);
-    platform::PointerMoved(Window(), {maximize.left + 5, 12});
+    usertest::User().PointerMoved(Window(), {maximize.left + 5, 12});
     ASSERT_TRUE(looptest::RunLoopUntil([&] { return display.toolTip.tool == Control(1009); }));
     EXPECT_EQ(display.toolTip.text, u"最大化");
 }
@@ -249,7 +250,7 @@ TEST_F(GameWindowTest, EnterAndEscapeReachTheFocusedPageAndNeverCloseTheWindow) 
         SetFocus(page);
         const RECT before = WindowRect();
         for (UINT key : {VK_RETURN, VK_ESCAPE, VK_RETURN}) {
-            platform::KeyPressed(Window(), key);
+            usertest::User().KeyPressed(Window(), key);
             Settle();
         }
         EXPECT_EQ(probe.keys, (std::vector<UINT>{VK_RETURN, VK_ESCAPE, VK_RETURN}));

@@ -8,6 +8,7 @@
 #include "platform/resources/resource_table.h"
 #include "platform/text.h"
 #include "platform/win_api.h"
+#include "unit/user_reports.h"
 
 #include <cmath>
 
@@ -79,13 +80,13 @@ TEST_F(LoginWindowTest, TheWindowTheMouseIsOverLeadsAndTheOtherFollowsWithoutEch
     // The artwork's frame: the panel is transparent there, so the login window is hit.
     Windows().Send(window.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(160, 60));
     EXPECT_TRUE(window.loginLeads);
-    Windows().UserMoved(window.m_hWnd, {200, 100});
+    usertest::User().WindowMoved(window.m_hWnd, {200, 100});
     EXPECT_EQ(Windows().WindowRect(panel.m_hWnd), (RECT{200, 100, 1180, 768}));
     EXPECT_EQ(Windows().WindowRect(window.m_hWnd), (RECT{200, 100, 1180, 768}));
 
     EXPECT_EQ(Windows().Send(panel.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(500, 300)), HTCAPTION);
     EXPECT_FALSE(window.loginLeads);
-    Windows().UserMoved(panel.m_hWnd, {20, 30});
+    usertest::User().WindowMoved(panel.m_hWnd, {20, 30});
     EXPECT_EQ(Windows().WindowRect(window.m_hWnd), (RECT{20, 30, 1000, 698}));
     EXPECT_EQ(Windows().WindowRect(panel.m_hWnd), (RECT{20, 30, 1000, 698}));
 }
@@ -102,7 +103,7 @@ TEST_F(LoginWindowTest, EnterAndEscapeNeverCloseOrHideEitherWindow) {
     CLoginDlg& window = StartLogin();
     for (HWND target : {window.m_hWnd, window.webPanel->m_hWnd}) {
         for (UINT key : {VK_RETURN, VK_ESCAPE}) {
-            platform::KeyPressed(target, key);
+            usertest::User().KeyPressed(target, key);
             EXPECT_TRUE(window.IsWindowVisible());
             EXPECT_TRUE(window.webPanel->IsWindowVisible());
         }
@@ -115,7 +116,7 @@ TEST_F(LoginWindowTest, TheMinimiseButtonMinimisesBothAndRestoringBringsBothBack
     window.webPanel->SendMessage(WM_COMMAND, 1006, 0);
     EXPECT_TRUE(window.IsIconic());
     EXPECT_FALSE(window.webPanel->IsWindowVisible());
-    Windows().UserMinimized(window.m_hWnd, false);
+    usertest::User().WindowMinimized(window.m_hWnd, false);
     EXPECT_FALSE(window.IsIconic());
     EXPECT_TRUE(window.webPanel->IsWindowVisible());
     EXPECT_EQ(Windows().WindowRect(window.webPanel->m_hWnd), before);

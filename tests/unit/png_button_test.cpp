@@ -8,6 +8,7 @@
 #include "platform/win_api.h"
 #include "unit/loop_test_support.h"
 #include "unit/skin_test_support.h"
+#include "unit/user_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -165,8 +166,8 @@ protected:
 
     // Presses and releases the left button at a point of the host; the time tells a double-click apart.
     void Click(POINT point, std::uint32_t time) {
-        platform::ButtonPressed(host.m_hWnd, point, platform::MouseButton::Left, time);
-        platform::ButtonReleased(host.m_hWnd, point, platform::MouseButton::Left);
+        usertest::User().ButtonPressed(host.m_hWnd, point, platform::MouseButton::Left, time);
+        usertest::User().ButtonReleased(host.m_hWnd, point, platform::MouseButton::Left);
     }
 
     platform::CairoSurface okPicture;
@@ -255,7 +256,7 @@ TEST_F(PngButtonTest, HoverShowsTheHoverSliceAndLeavingTheNormalOne) {
     CPngButton button;
     AddOkButton(button);
 
-    platform::PointerMoved(host.m_hWnd, Inside(button.m_hWnd));
+    usertest::User().PointerMoved(host.m_hWnd, Inside(button.m_hWnd));
     EXPECT_TRUE(button.tracking);
     EXPECT_FALSE(button.hover);
     Windows().UpdateNow(host.m_hWnd);
@@ -267,14 +268,14 @@ TEST_F(PngButtonTest, HoverShowsTheHoverSliceAndLeavingTheNormalOne) {
     EXPECT_EQ(Shown(button.m_hWnd), 1);
     skintest::SaveForViewing(Windows().Compose(host.m_hWnd).get(), "png-button-hover");
 
-    platform::PointerMoved(host.m_hWnd, {300, 120});
+    usertest::User().PointerMoved(host.m_hWnd, {300, 120});
     ASSERT_TRUE(RunLoopUntil([&] { return !button.tracking; }));
     Settle();
     EXPECT_FALSE(button.hover);
     EXPECT_EQ(Shown(button.m_hWnd), 0);
 
     // Coming back asks for hover again.
-    platform::PointerMoved(host.m_hWnd, Inside(button.m_hWnd));
+    usertest::User().PointerMoved(host.m_hWnd, Inside(button.m_hWnd));
     ASSERT_TRUE(RunLoopUntil([&] { return bool(button.hover); }));
     Settle();
     EXPECT_EQ(Shown(button.m_hWnd), 1);
@@ -296,20 +297,20 @@ TEST_F(PngButtonTest, PressShowsThePressedSliceThenTheHoverStateDecides) {
         AddOkButton(button);
         host.commands.clear();
         const POINT point = Inside(button.m_hWnd);
-        platform::PointerMoved(host.m_hWnd, point);
+        usertest::User().PointerMoved(host.m_hWnd, point);
         if (test.hoverBeforePress) {
             ASSERT_TRUE(RunLoopUntil([&] { return bool(button.hover); }));
             Settle();
         }
 
-        platform::ButtonPressed(host.m_hWnd, point, platform::MouseButton::Left, 1000);
+        usertest::User().ButtonPressed(host.m_hWnd, point, platform::MouseButton::Left, 1000);
         Windows().UpdateNow(host.m_hWnd);
         EXPECT_EQ(bool(button.hover), test.hoverBeforePress);
         EXPECT_EQ(Shown(button.m_hWnd), 2);
         if (test.hoverBeforePress)
             skintest::SaveForViewing(Windows().Compose(host.m_hWnd).get(), "png-button-pressed");
 
-        platform::ButtonReleased(host.m_hWnd, point, platform::MouseButton::Left);
+        usertest::User().ButtonReleased(host.m_hWnd, point, platform::MouseButton::Left);
         Windows().UpdateNow(host.m_hWnd);
         EXPECT_EQ(Shown(button.m_hWnd), test.afterRelease);
         EXPECT_EQ(host.commands, (std::vector<WPARAM>{MAKEWPARAM(1008, BN_CLICKED)}));
@@ -423,7 +424,7 @@ TEST_F(PngButtonTest, HandCursorOverTheWholeButtonWindow) {
         SCOPED_TRACE(test.name);
         display.cursor = test.cursor == platform::CursorShape::Hand ? platform::CursorShape::Arrow
                                                                     : platform::CursorShape::Hand;
-        platform::PointerMoved(host.m_hWnd, test.point);
+        usertest::User().PointerMoved(host.m_hWnd, test.point);
         EXPECT_EQ(display.cursor, test.cursor);
     }
     // Whatever the hit-test code.

@@ -8,10 +8,12 @@
 #include "platform/gdiplus.h"
 #include "platform/headless/headless_display.h"
 #include "platform/message_loop.h"
+#include "platform/platform.h"
 #include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
 #include "platform/window_system.h"
 #include "unit/dialog_test_support.h"
+#include "unit/headless_desktop.h"
 
 #include <cairo.h>
 #include <glib.h>
@@ -29,24 +31,16 @@ namespace skintest {
 class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ResetQuit();
-        platform::Windows().SetDisplay(&display);
-        platform::RegisterBuiltInClasses();
-        platform::SetGdiplusStartupFails(false);
         AfxInstallPreTranslate();
         dialogtest::FailOnMissedDialogs(display);
     }
     void TearDown() override {
         dialogtest::ExpectNoDialogLeftUnanswered(display);
-        for (HWND window : platform::Windows().TopLevels())
-            platform::Windows().Destroy(window);
         platform::DispatchPending();
-        platform::SetGdiplusStartupFails(false);
-        platform::ResetQuit();
-        platform::Windows().SetDisplay(nullptr);
     }
 
-    platform::HeadlessDisplay display;
+    headlesstest::HeadlessDesktop desktop;
+    platform::HeadlessDisplay& display = desktop.display;
 };
 
 // The result a modal run gets when its deadline ends it.

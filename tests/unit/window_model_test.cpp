@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/layered.h"
 #include "platform/win_api.h"
+#include "unit/user_reports.h"
 
 #include <set>
 #include <thread>
@@ -97,7 +98,7 @@ TEST_F(WindowModelTest, MinimisingAnOwnerHidesWhatItOwnsAndRestoringShowsItAgain
     EXPECT_TRUE(IsIconic(owner));
     EXPECT_FALSE(IsWindowVisible(owned));
     EXPECT_EQ(ownerRecorder.Count(WM_SHOWWINDOW), 1) << "minimising changes no visibility of the owner itself";
-    Windows().UserMinimized(owner, false);
+    usertest::User().WindowMinimized(owner, false);
     EXPECT_FALSE(IsIconic(owner));
     EXPECT_TRUE(IsWindowVisible(owned));
     EXPECT_EQ(ownerRecorder.log.back().message, WM_SIZE);
@@ -150,6 +151,7 @@ TEST_F(WindowModelTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheLoop) {
 
 TEST_F(WindowModelTest, AQuitMessageEndsEveryNestedLoopInnermostFirstWithItsExitCode) {
     std::vector<std::string> ended;
+    bool nested = false;
     g_idle_add(
         [](gpointer) {
             PostQuitMessage(16);
@@ -157,7 +159,6 @@ TEST_F(WindowModelTest, AQuitMessageEndsEveryNestedLoopInnermostFirstWithItsExit
         },
         nullptr);
     platform::RunModalLoop([&] {
-        static bool nested = false;
         if (!nested) {
             nested = true;
             platform::RunModalLoop([] { return true; });
@@ -188,7 +189,7 @@ TEST_F(WindowModelTest, APressGoesToTheTopmostChildThatDoesNotAnswerTransparent)
     MakeWindow(below, {10, 10, 50, 50}, WS_CHILD | WS_VISIBLE, parent, 1);
     transparent.hitTest = HTTRANSPARENT;
     MakeWindow(transparent, {0, 0, 60, 60}, WS_CHILD | WS_VISIBLE, parent, 2);
-    platform::ButtonPressed(parent, {20, 30}, platform::MouseButton::Left, 1000);
+    usertest::User().ButtonPressed(parent, {20, 30}, platform::MouseButton::Left, 1000);
     ASSERT_EQ(below.Count(WM_LBUTTONDOWN), 1);
     EXPECT_EQ(transparent.Count(WM_LBUTTONDOWN), 0);
     const auto& press = below.log.back();
@@ -200,7 +201,7 @@ TEST_F(WindowModelTest, ACaptionHitStartsTheWindowManagersMoveInsteadOfAPress) {
     Recorder recorder;
     recorder.hitTest = HTCAPTION;
     HWND window = MakeWindow(recorder, {100, 100, 200, 200}, WS_POPUP | WS_VISIBLE);
-    platform::ButtonPressed(window, {5, 6}, platform::MouseButton::Left, 1000);
+    usertest::User().ButtonPressed(window, {5, 6}, platform::MouseButton::Left, 1000);
     EXPECT_EQ(recorder.Count(WM_LBUTTONDOWN), 0);
     ASSERT_EQ(display.drags.size(), 1u);
     EXPECT_EQ(display.drags[0].window, window);
@@ -216,9 +217,9 @@ TEST_F(WindowModelTest, TwoQuickPressesInPlaceMakeADoubleClick) {
     for (const Case& c : {Case{1200, {10, 10}, true}, Case{1600, {10, 10}, false}, Case{1200, {20, 10}, false}}) {
         Recorder recorder;
         HWND window = MakeWindow(recorder, {0, 0, 100, 100}, WS_POPUP | WS_VISIBLE);
-        platform::ButtonPressed(window, {10, 10}, platform::MouseButton::Left, 1000);
-        platform::ButtonReleased(window, {10, 10}, platform::MouseButton::Left);
-        platform::ButtonPressed(window, c.secondPoint, platform::MouseButton::Left, c.secondTime);
+        usertest::User().ButtonPressed(window, {10, 10}, platform::MouseButton::Left, 1000);
+        usertest::User().ButtonReleased(window, {10, 10}, platform::MouseButton::Left);
+        usertest::User().ButtonPressed(window, c.secondPoint, platform::MouseButton::Left, c.secondTime);
         EXPECT_EQ(recorder.Count(WM_LBUTTONDBLCLK), c.isDouble ? 1 : 0) << c.secondTime;
         DestroyWindow(window);
     }

@@ -3,6 +3,7 @@
 #include "platform/controls/controls.h"
 #include "platform/default_procedure.h"
 #include "platform/window_system.h"
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -13,8 +14,9 @@ public:
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
         case WM_CREATE:
+            control = window;
             if (WindowRecord* record = Windows().Find(window)) {
-                record->native = Windows().CurrentDisplay().CreateBrowser(window, *this);
+                record->native = CurrentDisplay().Web().CreateBrowser(window, *this);
                 Windows().PlaceNative(window);
             }
             return 0;
@@ -29,24 +31,38 @@ public:
         }
     }
 
-    bool BeforeNavigate(const std::u16string& url) override { return sink && sink->BeforeNavigate(url); }
+    // Each event holds the control's record while the host handles it: a host that destroys its window from
+    // an event (the return to login does) leaves this control and its view alive until the event returns.
+    bool BeforeNavigate(const std::u16string& url) override {
+        return Forward([&](BrowserEvents& to) { return to.BeforeNavigate(url); });
+    }
     void NavigateComplete(const std::u16string& url) override {
-        if (sink)
-            sink->NavigateComplete(url);
+        Forward([&](BrowserEvents& to) { return (to.NavigateComplete(url), true); });
     }
     void DocumentComplete(const std::u16string& url) override {
-        if (sink)
-            sink->DocumentComplete(url);
+        Forward([&](BrowserEvents& to) { return (to.DocumentComplete(url), true); });
     }
     void ExternalRequested() override {
-        if (sink)
-            sink->ExternalRequested();
+        Forward([&](BrowserEvents& to) { return (to.ExternalRequested(), true); });
     }
-    bool ContextMenuRequested() override { return sink && sink->ContextMenuRequested(); }
+    bool ContextMenuRequested() override {
+        return Forward([&](BrowserEvents& to) { return to.ContextMenuRequested(); });
+    }
     DWORD HostFlags() override { return sink ? sink->HostFlags() : 0; }
-    bool FullScreenChanged(bool fullScreen) override { return sink && sink->FullScreenChanged(fullScreen); }
+    bool FullScreenChanged(bool fullScreen) override {
+        return Forward([&](BrowserEvents& to) { return to.FullScreenChanged(fullScreen); });
+    }
 
     BrowserEvents* sink = nullptr;
+    HWND control = nullptr;
+
+private:
+    template <class Handler> bool Forward(Handler handler) {
+        if (!sink)
+            return false;
+        WindowSystem::Hold hold(Windows(), control);
+        return handler(*sink);
+    }
 };
 
 } // namespace

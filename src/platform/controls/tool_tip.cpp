@@ -4,6 +4,7 @@
 
 #include "platform/default_procedure.h"
 #include "platform/window_system.h"
+#include "platform/platform.h"
 
 #include <glib.h>
 
@@ -35,7 +36,7 @@ gboolean ToolTip::ShowElapsed(gpointer data) {
     auto* self = static_cast<ToolTip*>(data);
     self->showSource = 0;
     if (self->pending && Windows().ReallyVisible(self->pending->hwnd)) {
-        Display& display = Windows().CurrentDisplay();
+        ShellDisplay& display = CurrentDisplay().Shell();
         self->shownFor = self->pending->hwnd;
         display.ShowToolTip(self->shownFor, self->pending->text, display.CursorPosition());
     }
@@ -50,7 +51,7 @@ void ToolTip::Hide() {
     pending = nullptr;
     if (shownFor) {
         shownFor = nullptr;
-        Windows().CurrentDisplay().HideToolTip();
+        CurrentDisplay().Shell().HideToolTip();
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 class OwnedFakeBrowser final : public NativeBrowser {
 public:
     OwnedFakeBrowser(std::map<HWND, FakeBrowser*>& browsers, HWND owner, BrowserEvents& events)
-        : registry(browsers), control(owner), browser(events) {
+        : registry(browsers), control(owner), browser(events, owner) {
         registry[control] = &browser;
     }
     ~OwnedFakeBrowser() override { registry.erase(control); }
@@ -36,6 +36,7 @@ private:
 } // namespace
 
 void FakeBrowser::Navigate(const std::u16string& url) {
+    WindowSystem::Hold hold(Windows(), control);
     if (events.BeforeNavigate(url))
         return;
     navigations.push_back(url);
@@ -43,6 +44,7 @@ void FakeBrowser::Navigate(const std::u16string& url) {
 }
 
 bool FakeBrowser::PageRequestsFullScreen() {
+    WindowSystem::Hold hold(Windows(), control);
     if (pageFullScreen || !events.FullScreenChanged(true))
         return false;
     pageFullScreen = true;
@@ -53,6 +55,7 @@ void FakeBrowser::PageExitsFullScreen() {
     if (!pageFullScreen)
         return;
     pageFullScreen = false;
+    WindowSystem::Hold hold(Windows(), control);
     events.FullScreenChanged(false);
 }
 
@@ -61,6 +64,7 @@ void FakeBrowser::LeaveFullScreen() {
 }
 
 bool FakeBrowser::PageNavigates(const std::u16string& url, bool mainFrame) {
+    WindowSystem::Hold hold(Windows(), control);
     if (events.BeforeNavigate(url))
         return true;
     navigations.push_back(url);
@@ -70,6 +74,7 @@ bool FakeBrowser::PageNavigates(const std::u16string& url, bool mainFrame) {
 }
 
 void FakeBrowser::CompleteNavigation() {
+    WindowSystem::Hold hold(Windows(), control);
     events.NavigateComplete(current);
     events.DocumentComplete(current);
 }

@@ -17,7 +17,9 @@ namespace platform {
 
 class FakeBrowser final : public NativeBrowser {
 public:
-    explicit FakeBrowser(BrowserEvents& sink) : events(sink) {}
+    // Each page event holds the control's record, as the real view's signals do, so a host may destroy its
+    // window from the event.
+    FakeBrowser(BrowserEvents& sink, HWND shownFor) : events(sink), control(shownFor) {}
     void Navigate(const std::u16string& url) override;
     void Reload() override { ++reloads; }
     void Place(const RECT& placed, bool shown) override {
@@ -37,6 +39,7 @@ public:
     void PageExitsFullScreen();
 
     BrowserEvents& events;
+    HWND control;
     std::vector<std::u16string> navigations; // what was loaded, in order
     std::u16string current;
     int reloads = 0;
@@ -46,10 +49,16 @@ public:
     bool visible = false;
 };
 
-class HeadlessDisplay final : public Display {
+// One object plays all three roles, so a test reads everything the model showed in one place.
+class HeadlessDisplay final : public Display, public WindowDisplay, public ShellDisplay, public WebEngine {
 public:
     HeadlessDisplay();
     ~HeadlessDisplay() override;
+
+    WindowDisplay& TopLevels() override { return *this; }
+    ShellDisplay& Shell() override { return *this; }
+    WebEngine& Web() override { return *this; }
+    void Connect(DisplayReports* to) override { reports = to; }
 
     void TopLevelCreated(HWND window) override;
     void TopLevelDestroyed(HWND window) override;
@@ -139,6 +148,7 @@ private:
     std::unique_ptr<PendingAnswer> TakeAnswer(PendingAnswer* pending);
     void Missed(const std::string& why);
 
+    DisplayReports* reports = nullptr; // connected while a platform runs; tests report through it directly
     std::deque<std::unique_ptr<PendingAnswer>> dialogAnswers;
     std::map<HWND, FakeBrowser*> browsers;
 };

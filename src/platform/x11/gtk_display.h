@@ -7,7 +7,9 @@
 
 namespace platform {
 
-// Opens GTK on its X11 backend (Wayland sessions go through XWayland); null when there is no X display.
-std::unique_ptr<Display> CreateGtkDisplay(int& argc, char** argv);
+// Opens GTK on its X11 backend (Wayland sessions go through XWayland); false when there is no X display.
+bool OpenGtk(int& argc, char** argv);
+// The display on the X server GTK opened; made by the platform, once OpenGtk has succeeded.
+std::unique_ptr<Display> MakeGtkDisplay();
 
 } // namespace platform

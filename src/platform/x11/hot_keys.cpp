@@ -119,8 +119,8 @@ GdkFilterReturn HotKeys::OnRootEvent(const void* xEvent) {
     const KeySym keySym = XkbKeycodeToKeysym(XDisplay(), KeyCode(event->xkey.keycode), 0, 0);
     const UINT virtualKey = VirtualKeyFromKeySym(keySym);
     const UINT modifiers = HotKeyModifiersFromX(event->xkey.state);
-    if (virtualKey && grabbed.count({modifiers, virtualKey}))
-        HotKeyPressed(modifiers, virtualKey);
+    if (virtualKey && grabbed.count({modifiers, virtualKey}) && reports)
+        reports->HotKeyPressed(modifiers, virtualKey);
     return GDK_FILTER_REMOVE;
 }
 

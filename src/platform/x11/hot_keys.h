@@ -1,6 +1,7 @@
 // System-wide hot keys: passive key grabs on the root window, whatever client has the focus.
 #pragma once
 
+#include "platform/display_reports.h"
 #include "platform/win_types.h"
 
 #include <gdk/gdk.h>
@@ -21,6 +22,8 @@ public:
     // grabbed.
     bool Grab(UINT modifiers, UINT virtualKey);
     bool Ungrab(UINT modifiers, UINT virtualKey);
+    // Where pressed keys are reported; none while no platform runs.
+    void Connect(DisplayReports* to) { reports = to; }
 
 private:
     static GdkFilterReturn FilterRoot(GdkXEvent* xEvent, GdkEvent* event, gpointer self);
@@ -28,6 +31,7 @@ private:
     unsigned NumLockMask() const;
 
     std::set<std::pair<UINT, UINT>> grabbed;
+    DisplayReports* reports = nullptr;
 };
 
 } // namespace platform::x11

@@ -29,8 +29,8 @@ GObjectPtr<GdkPixbuf> PixbufOf(HICON icon) {
 
 } // namespace
 
-TopLevelWindow::TopLevelWindow(HWND topLevel)
-    : handle(topLevel), window(AdoptWidget(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo)
+    : handle(topLevel), reports(reportTo), window(AdoptWidget(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
     GtkWindow* gtkWindow = Window();
     gtk_window_set_decorated(gtkWindow, FALSE);
     gtk_window_set_gravity(gtkWindow, GDK_GRAVITY_STATIC);
@@ -259,7 +259,7 @@ gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
     const RECT old = *self->appliedRect;
     self->appliedRect = RECT{at.x, at.y, at.x + old.Width(), at.y + old.Height()};
     HWND handle = self->handle;
-    Windows().UserMoved(handle, at);
+    self->reports.WindowMoved(handle, at);
     return FALSE;
 }
 
@@ -278,7 +278,7 @@ gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, g
         return FALSE;
     self->requestedIconic = iconic;
     HWND handle = self->handle;
-    Windows().UserMinimized(handle, iconic);
+    self->reports.WindowMinimized(handle, iconic);
     // A restored window goes where the model has it now, whatever the window manager remembered: now, and
     // again once the window manager has mapped it, as it places a restored window itself.
     if (!iconic) {
@@ -298,7 +298,8 @@ gboolean TopLevelWindow::OnMap(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 gboolean TopLevelWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-    Windows().UserCloseRequest(static_cast<TopLevelWindow*>(data)->handle);
+    auto* self = static_cast<TopLevelWindow*>(data);
+    self->reports.CloseRequested(self->handle);
     return TRUE;
 }
 
@@ -313,7 +314,7 @@ gboolean TopLevelWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer da
     auto* self = static_cast<TopLevelWindow*>(data);
     if (!self->OwnEvent(event->window))
         return FALSE;
-    PointerMoved(self->handle, EventPoint(event->x, event->y));
+    self->reports.PointerMoved(self->handle, EventPoint(event->x, event->y));
     return TRUE;
 }
 
@@ -321,7 +322,7 @@ gboolean TopLevelWindow::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer d
     auto* self = static_cast<TopLevelWindow*>(data);
     if (!self->OwnEvent(event->window) || event->mode != GDK_CROSSING_NORMAL)
         return FALSE;
-    PointerLeft(self->handle);
+    self->reports.PointerLeft(self->handle);
     return FALSE;
 }
 
@@ -335,7 +336,7 @@ gboolean TopLevelWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpoint
     self->pressedButton = event->button;
     self->pressTime = event->time;
     const MouseButton button = event->button == GDK_BUTTON_PRIMARY ? MouseButton::Left : MouseButton::Right;
-    ButtonPressed(self->handle, EventPoint(event->x, event->y), button, event->time);
+    self->reports.ButtonPressed(self->handle, EventPoint(event->x, event->y), button, event->time);
     return TRUE; // the window may be gone now
 }
 
@@ -346,7 +347,7 @@ gboolean TopLevelWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpoi
     if (event->button != GDK_BUTTON_PRIMARY && event->button != GDK_BUTTON_SECONDARY)
         return FALSE;
     const MouseButton button = event->button == GDK_BUTTON_PRIMARY ? MouseButton::Left : MouseButton::Right;
-    ButtonReleased(self->handle, EventPoint(event->x, event->y), button);
+    self->reports.ButtonReleased(self->handle, EventPoint(event->x, event->y), button);
     return TRUE;
 }
 
@@ -360,7 +361,7 @@ gboolean TopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer dat
     const UINT virtualKey = VirtualKeyFromKeySym(gdk_keyval_to_lower(event->keyval));
     if (!virtualKey)
         return FALSE;
-    KeyPressed(self->handle, virtualKey);
+    self->reports.KeyPressed(self->handle, virtualKey);
     return TRUE;
 }
 

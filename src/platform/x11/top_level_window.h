@@ -4,6 +4,7 @@
 
 #include "platform/cairo_handles.h"
 #include "platform/display.h"
+#include "platform/display_reports.h"
 #include "platform/window_system.h"
 #include "platform/x11/glib_handles.h"
 
@@ -15,7 +16,7 @@ namespace platform::x11 {
 
 class TopLevelWindow {
 public:
-    explicit TopLevelWindow(HWND handle);
+    TopLevelWindow(HWND handle, DisplayReports& reports);
     ~TopLevelWindow();
     TopLevelWindow(const TopLevelWindow&) = delete;
     TopLevelWindow& operator=(const TopLevelWindow&) = delete;
@@ -59,6 +60,7 @@ private:
     void ApplyShape();
 
     HWND handle;
+    DisplayReports& reports;
     WidgetPtr window;
     GtkWidget* fixed = nullptr; // owned by the window
     bool composited = false;

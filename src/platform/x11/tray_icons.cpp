@@ -45,6 +45,7 @@ bool TrayIcons::Add(const TrayIconRecord& record) {
     if (icons.count(key))
         return false;
     auto icon = std::make_unique<Icon>();
+    icon->owner = this;
     icon->window = record.window;
     icon->id = record.id;
     GObjectPtr<GdkPixbuf> pixbuf = PixbufFromPng(record.iconPng);
@@ -102,8 +103,9 @@ UINT TrayIcons::Icon::MessageFor(const GdkEventButton& event) {
 gboolean TrayIcons::OnButton(GObject*, GdkEventButton* event, gpointer data) {
     auto* icon = static_cast<Icon*>(data);
     // The icon may be gone once its window has handled the message.
-    if (const UINT message = icon->MessageFor(*event))
-        TrayIconEvent(icon->window, icon->id, message);
+    DisplayReports* reports = icon->owner->reports;
+    if (const UINT message = icon->MessageFor(*event); message && reports)
+        reports->TrayIconEvent(icon->window, icon->id, message);
     return TRUE;
 }
 

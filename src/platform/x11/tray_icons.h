@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/display_reports.h"
 #include "platform/x11/glib_handles.h"
 
 #include <map>
@@ -21,9 +22,12 @@ public:
 
     bool Add(const TrayIconRecord& icon);
     bool Remove(HWND window, UINT id);
+    // Where mouse events over the icons are reported; none while no platform runs.
+    void Connect(DisplayReports* to) { reports = to; }
 
 private:
     struct Icon {
+        TrayIcons* owner = nullptr;
         HWND window = nullptr;
         UINT id = 0;
         GObjectPtr<GObject> statusIcon;
@@ -38,6 +42,7 @@ private:
     static gboolean OnButton(GObject*, GdkEventButton* event, gpointer icon);
 
     std::map<std::pair<HWND, UINT>, std::unique_ptr<Icon>> icons;
+    DisplayReports* reports = nullptr;
 };
 
 } // namespace platform::x11

@@ -20,8 +20,9 @@ constexpr char noScrollBarsStyle[] = "html, body { scrollbar-width: none !import
 
 } // namespace
 
-WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLevelWindow*()> findHost)
-    : events(sink), host(std::move(findHost)), content(AdoptGObject(webkit_user_content_manager_new())) {
+WebView::WebView(WebContext& context, HWND shownFor, BrowserEvents& sink,
+                 std::function<TopLevelWindow*()> findHost)
+    : control(shownFor), events(sink), host(std::move(findHost)), content(AdoptGObject(webkit_user_content_manager_new())) {
     view = AdoptWidget(context.NewView(content.get()));
     WebKitWebView* webView = WEBKIT_WEB_VIEW(view.get());
     g_signal_connect(webView, "decide-policy", G_CALLBACK(&WebView::OnDecidePolicy), this);
@@ -46,7 +47,6 @@ WebView::WebView(WebContext& context, BrowserEvents& sink, std::function<TopLeve
 }
 
 WebView::~WebView() {
-    *alive = false;
     g_signal_handlers_disconnect_by_data(view.get(), this);
     if (TopLevelWindow* topLevel = host())
         topLevel->NativeChildGone(this);
@@ -163,12 +163,12 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* d
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    // Keep the decision alive: the host may run a nested loop or destroy this view before it answers.
+    // Keep the decision alive: the host may run a nested loop or destroy its window before it answers.
     GObjectPtr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
     GObjectPtr<WebKitWebView> heldView(WEBKIT_WEB_VIEW(g_object_ref(webView)));
-    std::shared_ptr<bool> alive = self->alive;
+    WindowSystem::Hold hold(Windows(), self->control);
     const bool cancel = self->DecideNavigation(navigation);
-    if (cancel || !*alive) {
+    if (cancel || ControlGone(hold)) {
         webkit_policy_decision_ignore(held.get());
         return TRUE;
     }
@@ -180,6 +180,7 @@ void WebView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpoin
     auto* self = static_cast<WebView*>(data);
     if (!self->recovery->Reports(event))
         return;
+    WindowSystem::Hold hold(Windows(), self->control);
     const char* address = webkit_web_view_get_uri(webView);
     const std::u16string uri = Utf8ToUtf16(address ? address : "");
     switch (event) {
@@ -197,27 +198,37 @@ void WebView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpoin
 gboolean WebView::OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     if (g_strcmp0(webkit_user_message_get_name(message), getExternalMessageName) != 0)
         return FALSE;
-    static_cast<WebView*>(data)->events.ExternalRequested();
+    auto* self = static_cast<WebView*>(data);
+    WindowSystem::Hold hold(Windows(), self->control);
+    self->events.ExternalRequested();
     return TRUE;
 }
 
 gboolean WebView::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                 gpointer data) {
-    return static_cast<WebView*>(data)->events.ContextMenuRequested() ? TRUE : FALSE;
+    auto* self = static_cast<WebView*>(data);
+    WindowSystem::Hold hold(Windows(), self->control);
+    return self->events.ContextMenuRequested() ? TRUE : FALSE;
 }
 
 gboolean WebView::OnEnterFullScreen(WebKitWebView*, gpointer data) {
     // The host makes its window full screen itself; the engine then marks the window full screen too, so
     // the window manager and the host agree. A host that does not take it refuses the page.
     auto* self = static_cast<WebView*>(data);
-    std::shared_ptr<bool> alive = self->alive;
+    WindowSystem::Hold hold(Windows(), self->control);
     const bool taken = self->events.FullScreenChanged(true);
-    return taken && *alive ? FALSE : TRUE;
+    return taken && !ControlGone(hold) ? FALSE : TRUE;
 }
 
 gboolean WebView::OnLeaveFullScreen(WebKitWebView*, gpointer data) {
-    static_cast<WebView*>(data)->events.FullScreenChanged(false);
+    auto* self = static_cast<WebView*>(data);
+    WindowSystem::Hold hold(Windows(), self->control);
+    self->events.FullScreenChanged(false);
     return FALSE; // the engine takes the window out of full screen
+}
+
+bool WebView::ControlGone(const WindowSystem::Hold& hold) {
+    return !hold.Record() || hold.Record()->destroyed;
 }
 
 gboolean WebView::OnKeyPressAfter(GtkWidget*, GdkEventKey* event, gpointer data) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/window_system.h"
 #include "platform/x11/glib_handles.h"
 #include "platform/x11/new_window_policy.h"
 #include "platform/x11/view_recovery.h"
@@ -21,8 +22,9 @@ class WebContext;
 
 class WebView final : public NativeBrowser {
 public:
-    // `host` finds the top-level window that holds the view, or null once it has gone.
-    WebView(WebContext& context, BrowserEvents& events, std::function<TopLevelWindow*()> host);
+    // `control` is the model's window the view shows for; `host` finds the top-level window that holds the
+    // view, or null once it has gone.
+    WebView(WebContext& context, HWND control, BrowserEvents& events, std::function<TopLevelWindow*()> host);
     ~WebView() override;
 
     void Navigate(const std::u16string& url) override;
@@ -52,12 +54,16 @@ private:
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
     void OpenNewWindow(WebKitNavigationAction* action);
 
+    // The engine's signals are the outermost dispatch of a view's events: each handler holds the control's
+    // record, so a host that destroys its window meanwhile leaves this view alive until the handler returns.
+    static bool ControlGone(const WindowSystem::Hold& hold);
+
+    HWND control;
     BrowserEvents& events;
     std::function<TopLevelWindow*()> host;
     GObjectPtr<WebKitUserContentManager> content;
     WidgetPtr view;
     NewWindowPolicy newWindows;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     DWORD hostFlags = 0;
     std::optional<RECT> placedRect; // where the host last put the view, and whether it showed it
     bool placedVisible = false;

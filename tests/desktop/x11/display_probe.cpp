@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/layered.h"
 #include "platform/message_loop.h"
+#include "platform/platform.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/window_system.h"
@@ -365,7 +366,7 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
     if (scene == "screen") {
         RECT area{};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        const SIZE size = Windows().CurrentDisplay().ScreenSize();
+        const SIZE size = CurrentDisplay().TopLevels().ScreenSize();
         Report("workarea " + std::to_string(area.left) + " " + std::to_string(area.top) + " " +
                std::to_string(area.right) + " " + std::to_string(area.bottom));
         Report("screen " + std::to_string(size.cx) + " " + std::to_string(size.cy));
@@ -379,16 +380,16 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
     }
     if (scene == "tooltip") {
         HWND window = MakeWindow(NewProcedure("tipped"), {100, 100, 400, 300});
-        Windows().CurrentDisplay().ShowToolTip(window, u"probe tip", {300, 200});
+        CurrentDisplay().Shell().ShowToolTip(window, u"probe tip", {300, 200});
         return true;
     }
     if (scene == "webdata" && arguments.size() == 1 && arguments[0] == "remove-cookies") {
-        Windows().CurrentDisplay().RemoveWebData("localhost", true, [](bool removed) {
+        CurrentDisplay().Web().RemoveWebData("localhost", true, [](bool removed) {
             if (!removed) {
                 Report("removal failed");
                 return;
             }
-            Windows().CurrentDisplay().FetchWebData([](std::optional<std::vector<WebDataRecord>> records) {
+            CurrentDisplay().Web().FetchWebData([](std::optional<std::vector<WebDataRecord>> records) {
                 if (!records) {
                     Report("fetch failed");
                     return;
@@ -400,7 +401,7 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
         return true;
     }
     if (scene == "webdata") {
-        Windows().CurrentDisplay().FetchWebData([](std::optional<std::vector<WebDataRecord>> records) {
+        CurrentDisplay().Web().FetchWebData([](std::optional<std::vector<WebDataRecord>> records) {
             if (!records) {
                 Report("fetch failed");
                 return;
@@ -416,13 +417,11 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::unique_ptr<Display> display = CreateGtkDisplay(argc, argv);
-    if (!display) {
+    if (!OpenGtk(argc, argv)) {
         std::fprintf(stderr, "display_probe: no X display\n");
         return 1;
     }
-    Windows().SetDisplay(display.get());
-    RegisterBuiltInClasses();
+    Platform running(MakeGtkDisplay);
     const std::string scene = argc > 1 ? argv[1] : "";
     const std::vector<std::string> arguments(argv + std::min(argc, 2), argv + argc);
     if (!Setup(scene, arguments)) {

@@ -1,0 +1,30 @@
+// What the drawing calls keep: every live bitmap, brush and font, the device contexts handed out, the icons
+// made from pictures, and the face brush and text-measuring context made on first use.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/glib_ptr.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+typedef struct _PangoContext PangoContext;
+
+namespace platform {
+
+struct GdiState {
+    GdiState();
+    GdiState(const GdiState&) = delete;
+    GdiState& operator=(const GdiState&) = delete;
+    ~GdiState();
+
+    std::map<GdiObject*, std::unique_ptr<GdiObject>> objects;
+    std::map<HDC, std::unique_ptr<HDC__>> contexts;
+    // Icons live as long as the platform, as icons loaded from resources do.
+    std::vector<std::unique_ptr<HICON__>> icons;
+    HBRUSH faceBrush = nullptr;
+    GObjectPtr<PangoContext> measuring;
+};
+
+} // namespace platform

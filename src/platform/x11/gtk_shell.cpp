@@ -1,0 +1,37 @@
+#include "platform/x11/gtk_shell.h"
+
+#include "platform/window_system.h"
+#include "platform/x11/popup_menu.h"
+#include "platform/x11/screen.h"
+
+#include <gtk/gtk.h>
+
+namespace platform::x11 {
+
+void GtkShell::SetCursorShape(CursorShape shape) {
+    // Asked on every pointer move: only a change of shape reaches the windows.
+    if (cursor && shape == cursorShape)
+        return;
+    cursorShape = shape;
+    GdkDisplay* display = gdk_display_get_default();
+    const bool hand = shape == CursorShape::Hand;
+    cursor = AdoptGObject(gdk_cursor_new_from_name(display, hand ? "pointer" : "default"));
+    // Without a cursor theme the X server's own cursor font still has both.
+    if (!cursor)
+        cursor = AdoptGObject(gdk_cursor_new_for_display(display, hand ? GDK_HAND2 : GDK_LEFT_PTR));
+    windows.SetCursor(cursor.get());
+}
+
+POINT GtkShell::CursorPosition() { return CurrentPointerPosition(); }
+
+UINT GtkShell::TrackPopupMenu(HWND, const std::vector<MenuItemRecord>& items, POINT at) {
+    return RunPopupMenu(items, at);
+}
+
+int GtkShell::MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+    TopLevelWindow* parent = windows.Find(Windows().TopLevelOf(owner));
+    GtkWindow* parentWindow = parent && parent->Mapped() ? parent->Window() : nullptr;
+    return RunMessageBox(parentWindow, text, caption, type);
+}
+
+} // namespace platform::x11

@@ -1,0 +1,46 @@
+// The shell role of the X11 display: the pointer's shape, hot keys grabbed on the root window, the XEmbed
+// tray, pop-up menus, message boxes and tool tips.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/x11/gtk_windows.h"
+#include "platform/x11/hot_keys.h"
+#include "platform/x11/message_box.h"
+#include "platform/x11/tray_icons.h"
+
+namespace platform::x11 {
+
+class GtkShell final : public ShellDisplay {
+public:
+    explicit GtkShell(GtkWindows& shownWindows) : windows(shownWindows) {}
+
+    void SetCursorShape(CursorShape shape) override;
+    POINT CursorPosition() override;
+    bool GrabHotKey(UINT modifiers, UINT virtualKey) override { return hotKeys.Grab(modifiers, virtualKey); }
+    bool UngrabHotKey(UINT modifiers, UINT virtualKey) override {
+        return hotKeys.Ungrab(modifiers, virtualKey);
+    }
+    bool AddTrayIcon(const TrayIconRecord& icon) override { return trayIcons.Add(icon); }
+    bool RemoveTrayIcon(HWND window, UINT id) override { return trayIcons.Remove(window, id); }
+    UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) override;
+    int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
+    void ShowToolTip(HWND, const std::u16string& text, POINT screenPoint) override {
+        toolTip.Show(text, screenPoint);
+    }
+    void HideToolTip() override { toolTip.Hide(); }
+
+    void Connect(DisplayReports* reports) {
+        hotKeys.Connect(reports);
+        trayIcons.Connect(reports);
+    }
+
+private:
+    GtkWindows& windows;
+    HotKeys hotKeys;
+    TrayIcons trayIcons;
+    ToolTipWindow toolTip;
+    GObjectPtr<GdkCursor> cursor;
+    CursorShape cursorShape = CursorShape::Arrow;
+};
+
+} // namespace platform::x11

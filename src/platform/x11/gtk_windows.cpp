@@ -1,0 +1,95 @@
+#include "platform/x11/gtk_windows.h"
+
+#include "platform/window_system.h"
+#include "platform/x11/screen.h"
+
+#include <gtk/gtk.h>
+
+namespace platform::x11 {
+
+TopLevelWindow* GtkWindows::Find(HWND window) const {
+    auto found = windows.find(window);
+    return found == windows.end() ? nullptr : found->second.get();
+}
+
+void GtkWindows::TopLevelCreated(HWND window) {
+    // Windows are made only while a platform runs, and so while the display reports to it.
+    auto topLevel = std::make_unique<TopLevelWindow>(window, *reports);
+    if (cursor)
+        topLevel->SetCursor(cursor);
+    windows[window] = std::move(topLevel);
+    Mirror(window);
+}
+
+void GtkWindows::TopLevelDestroyed(HWND window) {
+    auto node = windows.extract(window);
+    // Windows kept above it are let go before it goes.
+    for (auto& [handle, topLevel] : windows)
+        if (node && gtk_window_get_transient_for(topLevel->Window()) == node.mapped()->Window())
+            gtk_window_set_transient_for(topLevel->Window(), nullptr);
+}
+
+// An owned window stays above its owner while the owner is seen, as the system keeps it. A hidden owner must
+// neither hide nor drag it, and a window with a taskbar entry of its own stands alone, so those are free.
+GtkWindow* GtkWindows::TransientParentFor(const WindowRecord& record) const {
+    if (!record.owner || (record.exStyle & WS_EX_APPWINDOW))
+        return nullptr;
+    const WindowRecord* owner = Windows().Find(record.owner);
+    TopLevelWindow* ownerWindow = Find(record.owner);
+    if (!owner || !ownerWindow || !owner->Visible() || owner->minimized)
+        return nullptr;
+    return ownerWindow->Window();
+}
+
+void GtkWindows::Mirror(HWND window) {
+    const WindowRecord* record = Windows().Find(window);
+    TopLevelWindow* topLevel = Find(window);
+    if (!record || !topLevel)
+        return;
+    topLevel->Update(*record, TransientParentFor(*record));
+}
+
+void GtkWindows::TopLevelChanged(HWND window) {
+    Mirror(window);
+    // Whether an owner is seen decides whether the windows it owns are kept above it.
+    for (HWND owned : Windows().OwnedBy(window))
+        Mirror(owned);
+}
+
+void GtkWindows::Present(HWND window, const PresentedFrame& frame) {
+    if (TopLevelWindow* topLevel = Find(window))
+        topLevel->Present(frame);
+}
+
+void GtkWindows::Activate(HWND window) {
+    const WindowRecord* record = Windows().Find(window);
+    TopLevelWindow* topLevel = Find(window);
+    if (!topLevel || !record)
+        return;
+    topLevel->Activate(record->minimized);
+    // Owned windows stay above their owner, as the login panel above the login window.
+    for (HWND owned : Windows().OwnedBy(window)) {
+        const WindowRecord* ownedRecord = Windows().Find(owned);
+        TopLevelWindow* ownedWindow = Find(owned);
+        if (ownedRecord && ownedWindow && ownedRecord->Visible() && !(ownedRecord->exStyle & WS_EX_APPWINDOW))
+            if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(ownedWindow->Window())))
+                gdk_window_raise(gdkWindow);
+    }
+}
+
+void GtkWindows::BeginMoveDrag(HWND window, POINT screenPoint) {
+    if (TopLevelWindow* topLevel = Find(window))
+        topLevel->BeginMoveDrag(screenPoint);
+}
+
+RECT GtkWindows::WorkArea() { return CurrentWorkArea(); }
+
+SIZE GtkWindows::ScreenSize() { return CurrentScreenSize(); }
+
+void GtkWindows::SetCursor(GdkCursor* shown) {
+    cursor = shown;
+    for (auto& [handle, topLevel] : windows)
+        topLevel->SetCursor(cursor);
+}
+
+} // namespace platform::x11

@@ -1,0 +1,38 @@
+// The windows role of the X11 display: one TopLevelWindow per model top-level window, kept above its owner as
+// the system keeps owned windows.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/x11/top_level_window.h"
+
+#include <map>
+#include <memory>
+
+namespace platform::x11 {
+
+class GtkWindows final : public WindowDisplay {
+public:
+    void TopLevelCreated(HWND window) override;
+    void TopLevelDestroyed(HWND window) override;
+    void TopLevelChanged(HWND window) override;
+    void Present(HWND window, const PresentedFrame& frame) override;
+    void Activate(HWND window) override;
+    void BeginMoveDrag(HWND window, POINT screenPoint) override;
+    RECT WorkArea() override;
+    SIZE ScreenSize() override;
+
+    void Connect(DisplayReports* to) { reports = to; }
+    TopLevelWindow* Find(HWND window) const;
+    // The pointer's look over every window, those made later included.
+    void SetCursor(GdkCursor* shown);
+
+private:
+    GtkWindow* TransientParentFor(const WindowRecord& record) const;
+    void Mirror(HWND window);
+
+    std::map<HWND, std::unique_ptr<TopLevelWindow>> windows;
+    DisplayReports* reports = nullptr;
+    GdkCursor* cursor = nullptr; // held by the shell
+};
+
+} // namespace platform::x11
