@@ -120,6 +120,7 @@ TEST_F(WindowLifetimeTest, AWindowDestroyedByAnotherWindowsHandlerLivesUntilItsO
     EXPECT_TRUE(IsWindow(inner));
     EXPECT_TRUE(outerProbe.died);
     EXPECT_FALSE(outerProbe.diedInside);
+    DestroyWindow(inner); // before its probe goes out of scope
 }
 
 // The host of a browser control destroys its window from a page's event, as the return to login does.
