@@ -188,9 +188,11 @@ HICON IconFromPng(std::span<const std::uint8_t> bytes) {
     CairoSurface surface = DecodePng(bytes);
     if (!surface)
         return nullptr;
-    // Icons live as long as the process, as icons loaded from resources do.
-    auto* icon = new HICON__{std::move(surface), std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-    return icon;
+    // Icons live as long as the process, as icons loaded from resources do: the process keeps them.
+    static std::vector<std::unique_ptr<HICON__>> icons;
+    icons.push_back(std::make_unique<HICON__>(
+        HICON__{std::move(surface), std::vector<std::uint8_t>(bytes.begin(), bytes.end())}));
+    return icons.back().get();
 }
 
 } // namespace platform
