@@ -14,6 +14,7 @@ import concurrent.futures
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -164,8 +165,10 @@ def Main() -> int:
             if not clean:
                 failed += 1
                 print(f"clang-tidy: {Relative(entry['file'])}", flush=True)
-            if output.strip():
-                print(output.rstrip(), flush=True)
+            # clang-tidy counts the warnings it hid in system headers; only findings are worth a line.
+            lines = [line for line in output.splitlines() if not re.fullmatch(r"\d+ warnings? generated\.", line)]
+            if lines:
+                print("\n".join(lines), flush=True)
     if failed:
         print(f"clang-tidy: {failed} of {len(units)} units have findings", file=sys.stderr)
     return 1 if failed else 0
