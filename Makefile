@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= 2
 CONFIGURE = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYUNZHAN_TRUSTED_CERT=$(abspath $(BUILD))/demo/cert.pem
 
-.PHONY: deps build run test test-asan clean
+.PHONY: deps build run lint test test-asan clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -16,12 +16,16 @@ build: deps
 run: build
 	@./scripts/run.sh $(BUILD)
 
+# The hygiene gate alone: formatting and clang-tidy; needs a configured build folder, not a built one.
+lint: deps
+	@LINT_JOBS=$(JOBS) ./scripts/lint.sh $(BUILD)
+
 # The sanitizer build runs the unit tests; the last lines are CTest's summary of the whole suite.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYUNZHAN_SANITIZE=ON \
 		-DYUNZHAN_TRUSTED_CERT=$(abspath $(ASAN_BUILD))/demo/cert.pem >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest -L unit --output-on-failure -j$(JOBS)
+	@cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(abspath tests/lsan.supp):print_suppressions=0 ctest -L unit --output-on-failure -j$(JOBS)
 
 test: build test-asan
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:2

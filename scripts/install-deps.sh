@@ -10,6 +10,7 @@ packages=(
     xvfb xauth openbox xcompmgr trayer x11-utils
     bubblewrap xdg-dbus-proxy
     fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
+    clang-format clang-tidy python3
 )
 
 exec "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"

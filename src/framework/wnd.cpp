@@ -179,7 +179,7 @@ LRESULT CWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (entry)
         return entry->invoke(*this, message, wParam, lParam);
     LRESULT reflected = 0;
-    if (reflectToChild(message, wParam, lParam, reflected))
+    if (ReflectToChild(message, wParam, lParam, reflected))
         return reflected;
     if (message == WM_NCDESTROY) {
         LRESULT result = DefWindowProc(message, wParam, lParam);
@@ -190,7 +190,7 @@ LRESULT CWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProc(message, wParam, lParam);
 }
 
-bool CWnd::reflectToChild(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+bool CWnd::ReflectToChild(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
     if (message != WM_DRAWITEM || !lParam)
         return false;
     auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);

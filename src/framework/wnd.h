@@ -83,7 +83,7 @@ private:
         LPARAM lParam;
     };
     CurrentMessage current{};
-    bool reflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };
 
 CWnd* AfxGetMainWnd();

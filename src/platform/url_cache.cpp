@@ -33,7 +33,8 @@ std::optional<std::vector<CacheEntry>> FetchEntries() {
     auto records = std::make_shared<std::optional<std::vector<platform::WebDataRecord>>>();
     const bool answered = platform::CallOnUiThread([records](std::function<void()> finish) {
         platform::CurrentDisplay().Web().FetchWebData(
-            [records, finish](std::optional<std::vector<platform::WebDataRecord>> fetched) {
+            [records,
+             finish = std::move(finish)](std::optional<std::vector<platform::WebDataRecord>> fetched) {
                 *records = std::move(fetched);
                 finish();
             });
@@ -136,10 +137,11 @@ BOOL DeleteUrlCacheEntryW(const char16_t* url) {
         platform::Utf16ToUtf8(name.substr(cookies ? cookiePrefix.size() : otherPrefix.size()));
     auto removed = std::make_shared<bool>(false);
     const bool answered = platform::CallOnUiThread([origin, cookies, removed](std::function<void()> finish) {
-        platform::CurrentDisplay().Web().RemoveWebData(origin, cookies, [removed, finish](bool done) {
+        auto report = [removed, finish = std::move(finish)](bool done) {
             *removed = done;
             finish();
-        });
+        };
+        platform::CurrentDisplay().Web().RemoveWebData(origin, cookies, std::move(report));
     });
     if (!answered) {
         SetLastError(ERROR_OPERATION_ABORTED);

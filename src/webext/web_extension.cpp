@@ -36,7 +36,9 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
 
 } // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+// WebKit finds the extension by this name.
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize( // NOLINT(readability-identifier-naming)
+    WebKitWebExtension* extension) {
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                      G_CALLBACK(OnWindowObjectCleared), extension);
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-using platform::Windows;
-
 constexpr int browserId = 1000;
 
 CImpIDispatch* testExternal = nullptr;

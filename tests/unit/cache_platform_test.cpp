@@ -79,7 +79,7 @@ TEST_F(UiCallTest, CallRunsOnTheUserInterfaceThreadAndWaitsForItsLateFinish) {
 TEST_F(UiCallTest, CallOnTheUserInterfaceThreadItselfFailsAtOnce) {
     platform::DispatchPending();
     bool started = false;
-    EXPECT_FALSE(platform::CallOnUiThread([&](std::function<void()> finish) {
+    EXPECT_FALSE(platform::CallOnUiThread([&](const std::function<void()>& finish) {
         started = true;
         finish();
     }));
@@ -101,7 +101,8 @@ TEST_F(UiCallTest, WaitForTheCallingThreadAnswersItsCallAsFailed) {
         [](void* argument) {
             auto* state = static_cast<Shared*>(argument);
             state->posting = true;
-            state->answered = platform::CallOnUiThread([state](std::function<void()>) { ++state->started; });
+            state->answered =
+                platform::CallOnUiThread([state](const std::function<void()>&) { ++state->started; });
             return 0u;
         },
         &shared, 0, nullptr);

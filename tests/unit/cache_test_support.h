@@ -117,7 +117,7 @@ inline constexpr uid_t unprivilegedId = 65534;
 // Makes a folder under `parent` that the unprivileged user owns and can reach.
 inline fs::path MakeUnprivilegedFolder(const fs::path& parent, const char* name) {
     ::chmod(parent.c_str(), 0711);
-    const fs::path folder = parent / name;
+    fs::path folder = parent / name;
     fs::create_directory(folder);
     if (::geteuid() == 0 && ::chown(folder.c_str(), unprivilegedId, unprivilegedId) != 0)
         return {};

@@ -27,6 +27,9 @@ protected:
     }
     void TearDown() override {
         CloseGameWindow();
+        // The application deletes the web panel the login window made; the login object does not.
+        delete login->webPanel;
+        login->webPanel = nullptr;
         login.reset();
         AfxEnableControlContainer(nullptr);
         HeadlessTest::TearDown();

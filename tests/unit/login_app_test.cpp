@@ -2,6 +2,7 @@
 
 #include "app/hand_off.h"
 #include "app/login_app.h"
+#include "browser/custom_occ_manager.h"
 #include "browser/imp_idispatch.h"
 #include "game/confirm_dlg.h"
 #include "game/game_dialog.h"
@@ -27,6 +28,13 @@ protected:
     void AnswerConfirmation(int answer) {
         display.AnswerDialog(CConfirmDlg::templateNumber,
                              [answer](HWND dialog) { PostMessageW(dialog, WM_COMMAND, WPARAM(answer), 0); });
+    }
+
+    // The program installs its control manager for the life of the process; each test here is one such life.
+    void TearDown() override {
+        delete dynamic_cast<CCustomOccManager*>(AfxGetOccManager());
+        AfxEnableControlContainer(nullptr);
+        HeadlessTest::TearDown();
     }
 
     CLoginApp app;

@@ -24,6 +24,11 @@ protected:
         AfxEnableControlContainer(&occManager);
     }
     void TearDown() override {
+        // The application deletes the web panel the login window made; the login object does not.
+        if (login) {
+            delete login->webPanel;
+            login->webPanel = nullptr;
+        }
         login.reset();
         AfxEnableControlContainer(nullptr);
         HeadlessTest::TearDown();

@@ -15,8 +15,9 @@ constexpr std::uint32_t scriptTypeCode = 3;
 
 } // namespace
 
-extern "C" const EmbeddedResource yunzhan_resource_table[];
-extern "C" const std::uint64_t yunzhan_resource_count;
+// The assembler's symbol names, shared with the resource build step.
+extern "C" const EmbeddedResource yunzhan_resource_table[]; // NOLINT(readability-identifier-naming)
+extern "C" const std::uint64_t yunzhan_resource_count;      // NOLINT(readability-identifier-naming)
 
 namespace platform {
 
