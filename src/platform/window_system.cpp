@@ -303,8 +303,10 @@ void WindowSystem::SetPosition(HWND window, HWND insertAfter, RECT rect, UINT fl
         updated.right = updated.left + std::max<LONG>(rect.Width(), 0);
         updated.bottom = updated.top + std::max<LONG>(rect.Height(), 0);
     }
-    if (!(flags & SWP_NOZORDER)) {
-        std::vector<HWND>& siblings = record->parent ? Find(record->parent)->children : topLevels;
+    WindowRecord* parent = record->parent ? Find(record->parent) : nullptr;
+    // A child whose parent is going has no siblings left to be ordered among.
+    if (!(flags & SWP_NOZORDER) && (parent || !record->parent)) {
+        std::vector<HWND>& siblings = parent ? parent->children : topLevels;
         if (insertAfter == HWND_TOP || insertAfter == nullptr) {
             Erase(siblings, window);
             siblings.push_back(window);
