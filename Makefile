@@ -24,7 +24,7 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest -L unit --output-on-failure -j$(JOBS)
 
 test: build test-asan
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:2
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD)
