@@ -45,11 +45,14 @@ TopLevelWindow::TopLevelWindow(HWND topLevel)
     gtk_widget_show(fixed);
     gtk_widget_add_events(window.get(), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                             GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK |
-                                            GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+                                            GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK |
+                                            GDK_PROPERTY_CHANGE_MASK);
     g_signal_connect(window.get(), "draw", G_CALLBACK(&TopLevelWindow::OnDraw), this);
     g_signal_connect(window.get(), "configure-event", G_CALLBACK(&TopLevelWindow::OnConfigure), this);
     g_signal_connect(window.get(), "window-state-event", G_CALLBACK(&TopLevelWindow::OnWindowState), this);
     g_signal_connect(window.get(), "map-event", G_CALLBACK(&TopLevelWindow::OnMap), this);
+    g_signal_connect(window.get(), "unmap-event", G_CALLBACK(&TopLevelWindow::OnUnmap), this);
+    g_signal_connect(window.get(), "property-notify-event", G_CALLBACK(&TopLevelWindow::OnProperty), this);
     g_signal_connect(window.get(), "delete-event", G_CALLBACK(&TopLevelWindow::OnDelete), this);
     g_signal_connect_after(window.get(), "focus-in-event", G_CALLBACK(&TopLevelWindow::OnFocusIn), this);
     g_signal_connect(window.get(), "motion-notify-event", G_CALLBACK(&TopLevelWindow::OnMotion), this);
@@ -270,30 +273,50 @@ gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, g
     if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
         !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN))
         self->PlaceAsTheModelHasIt();
-    if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
-        return FALSE;
-    const bool iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
-    // A window kept above its owner is iconified with it by the window manager; the model hides it itself.
-    if (iconic == self->requestedIconic || self->transient)
-        return FALSE;
-    self->requestedIconic = iconic;
-    HWND handle = self->handle;
-    Windows().UserMinimized(handle, iconic);
-    // A restored window goes where the model has it now, whatever the window manager remembered: now, and
-    // again once the window manager has mapped it, as it places a restored window itself.
-    if (!iconic) {
-        self->PlaceAsTheModelHasIt();
-        self->placeWhenMapped = true;
-    }
     return FALSE;
+}
+
+// The toolkit's own iconified state is read from the window's properties as they are when it looks: a
+// minimise and a restore that both came before it looked are lost. Unmaps and maps arrive in the order they
+// were made.
+void TopLevelWindow::WindowManagerActed(WindowManagerEvent event) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(window.get());
+    // Our own hide unmaps the window too; a window kept above its owner is iconified with it by the window
+    // manager, and the model hides it itself.
+    if (!gdkWindow || !gtk_widget_get_visible(window.get()) || transient)
+        return;
+    const std::optional<bool> iconic = IconicAfter(event, ReadWindowManagerState(gdkWindow));
+    if (!iconic || *iconic == requestedIconic)
+        return;
+    requestedIconic = *iconic;
+    // A restored window goes where the model has it, whatever the window manager remembered: now, and again
+    // once the window manager has mapped it, as it places a restored window itself.
+    if (!*iconic) {
+        PlaceAsTheModelHasIt();
+        placeWhenMapped = event != WindowManagerEvent::Mapped;
+    }
+    Windows().UserMinimized(handle, *iconic);
 }
 
 gboolean TopLevelWindow::OnMap(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
-    if (!self->placeWhenMapped)
-        return FALSE;
-    self->placeWhenMapped = false;
-    self->PlaceAsTheModelHasIt();
+    if (self->placeWhenMapped) {
+        self->placeWhenMapped = false;
+        self->PlaceAsTheModelHasIt();
+    }
+    self->WindowManagerActed(WindowManagerEvent::Mapped);
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnUnmap(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<TopLevelWindow*>(data)->WindowManagerActed(WindowManagerEvent::Unmapped);
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
+    if (event->atom == gdk_atom_intern_static_string("WM_STATE") ||
+        event->atom == gdk_atom_intern_static_string("_NET_WM_STATE"))
+        static_cast<TopLevelWindow*>(data)->WindowManagerActed(WindowManagerEvent::StateChanged);
     return FALSE;
 }
 
