@@ -20,7 +20,7 @@ run: build
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYUNZHAN_SANITIZE=ON \
 		-DYUNZHAN_TRUSTED_CERT=$(abspath $(ASAN_BUILD))/demo/cert.pem >/dev/null
-	@cmake --build $(ASAN_BUILD) -j$(JOBS)
+	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest -L unit --output-on-failure -j$(JOBS)
 
 test: build test-asan
