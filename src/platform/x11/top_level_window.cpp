@@ -99,7 +99,7 @@ void TopLevelWindow::ApplyGeometry(const RECT& rect) {
     }
     if (!appliedRect || appliedRect->left != rect.left || appliedRect->top != rect.top) {
         gtk_window_move(gtkWindow, rect.left, rect.top);
-        pendingMove = POINT{rect.left, rect.top};
+        pendingMoves.push_back(POINT{rect.left, rect.top});
     }
     appliedRect = rect;
 }
@@ -218,7 +218,7 @@ void TopLevelWindow::BeginMoveDrag(POINT screenPoint) {
     gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &state);
     if (pressedButton < 1 || pressedButton > 5 || !(state & (GDK_BUTTON1_MASK << (pressedButton - 1))))
         return;
-    pendingMove.reset();
+    pendingMoves.clear();
     gtk_window_begin_move_drag(Window(), gint(pressedButton), screenPoint.x, screenPoint.y, pressTime);
 }
 
@@ -251,10 +251,13 @@ gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
     // Only a mapped window can have been moved by the user or the window manager.
     if (!gtk_widget_get_mapped(self->window.get()))
         return FALSE;
-    if (self->pendingMove) {
-        // Until the window manager has done our own move, what it reports is older than the model.
-        if (at == *self->pendingMove)
-            self->pendingMove.reset();
+    if (!self->pendingMoves.empty()) {
+        // Until the window manager has done our own moves, what it reports is older than the model. It does
+        // them in the order we asked: a mode's geometry passes through the origin before it centres the
+        // window, and a minimise and a restore each apply it, so one place may be asked for twice.
+        auto& moves = self->pendingMoves;
+        if (auto done = std::find(moves.begin(), moves.end(), at); done != moves.end())
+            moves.erase(moves.begin(), done + 1);
         return FALSE;
     }
     if (!self->appliedRect || (self->appliedRect->left == at.x && self->appliedRect->top == at.y))

@@ -8,6 +8,7 @@
 #include "platform/x11/glib_handles.h"
 #include "platform/x11/window_manager_state.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,7 +76,8 @@ private:
     std::map<const void*, GdkRectangle> nativeChildren;
 
     std::optional<RECT> appliedRect;
-    std::optional<POINT> pendingMove; // a move we asked for and the window manager has not confirmed yet
+    // Moves we asked for and the window manager has not confirmed yet, in the order we asked.
+    std::deque<POINT> pendingMoves;
     bool requestedIconic = false;
     bool transient = false;
     std::string title;
