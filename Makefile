@@ -24,11 +24,11 @@ lint: deps
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYUNZHAN_SANITIZE=ON \
 		-DYUNZHAN_TRUSTED_CERT=$(abspath $(ASAN_BUILD))/demo/cert.pem >/dev/null
-	@cmake --build $(ASAN_BUILD) -j$(JOBS)
+	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests
 	@cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(abspath tests/lsan.supp):print_suppressions=0 ctest -L unit --output-on-failure -j$(JOBS)
 
 test: build test-asan
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:2
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD)

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache
     libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libxtst-dev libcairo2-dev
     googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libssl-dev openssl libsqlite3-dev

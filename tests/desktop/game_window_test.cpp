@@ -27,6 +27,18 @@ protected:
         return {area.x + (area.width - 1000) / 2, area.y + (area.height - 700) / 2, 1000, 700};
     }
     Rect FullScreen() const { return {0, 0, DisplayWidth(X(), 0), DisplayHeight(X(), 0)}; }
+    // The game in normal mode, dragged by its title strip away from the centre: in normal mode the window
+    // follows the mouse. None when any step failed.
+    Window OpenNormalGameDraggedAway() {
+        Window game = OpenGame();
+        if (!game)
+            return 0;
+        input->Click(TitleButtonCentre(Geometry(game), Maximised().width, restoreButton));
+        EXPECT_TRUE(WaitForGeometry(game, Normal(), "normal mode"));
+        const Point from{Geometry(game).x + 300, Geometry(game).y + 12};
+        EXPECT_TRUE(DragWindow(game, from, {from.x - 80, from.y + 50}));
+        return Geometry(game) != Normal() ? game : 0;
+    }
 };
 
 TEST_F(GameWindowTest, SigningInOpensTheGameMaximisedSignedInActiveAndOnTheTaskbar) {
@@ -133,23 +145,34 @@ TEST_F(GameWindowTest, TitleBarButtonsTakeTheFirstClickRightAfterAHotKey) {
     }
 }
 
-TEST_F(GameWindowTest, MinimiseAndRestoreFromTheTaskbarReappliesTheModesGeometry) {
-    Window game = OpenGame();
+// Minimised and restored from the taskbar at once, before the launcher has looked at either.
+TEST_F(GameWindowTest, MinimiseAndRestoreFromTheTaskbarAtOnceReappliesTheModesGeometry) {
+    Window game = OpenNormalGameDraggedAway();
     ASSERT_NE(game, 0u);
-    input->Click(TitleButtonCentre(Geometry(game), Maximised().width, restoreButton));
-    ASSERT_TRUE(WaitForGeometry(game, Normal(), "normal mode"));
+    // This connection sees the window manager unmap and map the window as it minimises and restores it.
+    XSelectInput(X(), game, StructureNotifyMask);
+    auto saw = [&](int type) {
+        XEvent event;
+        return XCheckTypedWindowEvent(X(), game, type, &event) == True;
+    };
+    XIconifyWindow(X(), game, DefaultScreen(X()));
+    RequestActivate(game);
+    ASSERT_TRUE(WaitUntil([&] { return saw(UnmapNotify); }, 5s, "minimised"));
+    ASSERT_TRUE(WaitUntil([&] { return saw(MapNotify); }, 5s, "restored"));
+    EXPECT_TRUE(WaitForGeometry(game, Normal(), "centred again by its mode"));
+}
 
-    // Dragged away by its title strip, in normal mode the window follows the mouse.
-    const Point from{Geometry(game).x + 300, Geometry(game).y + 12};
-    ASSERT_TRUE(DragWindow(game, from, {from.x - 80, from.y + 50}));
-
-    // Minimised from the taskbar, as the window manager's own minimise does.
+// Minimised, then moved by the window manager while minimised: the restore itself centres it again.
+TEST_F(GameWindowTest, RestoreFromTheTaskbarReappliesTheModesGeometryAfterAMoveWhileMinimised) {
+    Window game = OpenNormalGameDraggedAway();
+    ASSERT_NE(game, 0u);
     XIconifyWindow(X(), game, DefaultScreen(X()));
     XFlush(X());
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == IconicState; }, 5s, "minimised"));
-    // The launcher learns of the minimise from the window's state as it reads it, so a restore that comes
-    // first is never seen; it has learnt once it has put the minimised window back by its mode.
     ASSERT_TRUE(WaitForGeometry(game, Normal(), "put back by its mode while minimised"));
+    XMoveWindow(X(), game, Normal().x - 60, Normal().y + 40);
+    XFlush(X());
+    ASSERT_TRUE(WaitUntil([&] { return Geometry(game).x != Normal().x; }, 5s, "moved while minimised"));
     RequestActivate(game);
     ASSERT_TRUE(WaitUntil([&] { return WmState(X(), game) == NormalState && Viewable(X(), game); }, 5s,
                           "restored from the taskbar"));

@@ -1,11 +1,12 @@
 #include "platform/x11/screen.h"
 
+#include "platform/x11/x_property.h"
+
 #include <gdk/gdkx.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,26 +14,9 @@ namespace platform::x11 {
 
 namespace {
 
-struct XFreeRelease {
-    void operator()(unsigned char* data) const { XFree(data); }
-};
-
 std::vector<long> CardinalsOfRoot(const char* name) {
     ::Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1024,
-                           False, XA_CARDINAL, &type, &format, &count, &remaining, &raw) != Success)
-        return {};
-    std::unique_ptr<unsigned char, XFreeRelease> data(raw);
-    if (type != XA_CARDINAL || format != 32 || !data)
-        return {};
-    // Format 32 properties arrive as longs.
-    const long* values = reinterpret_cast<const long*>(data.get());
-    return std::vector<long>(values, values + count);
+    return LongProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), XA_CARDINAL);
 }
 
 std::optional<RECT> NetWorkArea() {

@@ -45,11 +45,14 @@ TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo)
     gtk_widget_show(fixed);
     gtk_widget_add_events(window.get(), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                             GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK |
-                                            GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+                                            GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK |
+                                            GDK_PROPERTY_CHANGE_MASK);
     g_signal_connect(window.get(), "draw", G_CALLBACK(&TopLevelWindow::OnDraw), this);
     g_signal_connect(window.get(), "configure-event", G_CALLBACK(&TopLevelWindow::OnConfigure), this);
     g_signal_connect(window.get(), "window-state-event", G_CALLBACK(&TopLevelWindow::OnWindowState), this);
     g_signal_connect(window.get(), "map-event", G_CALLBACK(&TopLevelWindow::OnMap), this);
+    g_signal_connect(window.get(), "unmap-event", G_CALLBACK(&TopLevelWindow::OnUnmap), this);
+    g_signal_connect(window.get(), "property-notify-event", G_CALLBACK(&TopLevelWindow::OnProperty), this);
     g_signal_connect(window.get(), "delete-event", G_CALLBACK(&TopLevelWindow::OnDelete), this);
     g_signal_connect_after(window.get(), "focus-in-event", G_CALLBACK(&TopLevelWindow::OnFocusIn), this);
     g_signal_connect(window.get(), "motion-notify-event", G_CALLBACK(&TopLevelWindow::OnMotion), this);
@@ -96,7 +99,7 @@ void TopLevelWindow::ApplyGeometry(const RECT& rect) {
     }
     if (!appliedRect || appliedRect->left != rect.left || appliedRect->top != rect.top) {
         gtk_window_move(gtkWindow, rect.left, rect.top);
-        pendingMove = POINT{rect.left, rect.top};
+        pendingMoves.push_back(POINT{rect.left, rect.top});
     }
     appliedRect = rect;
 }
@@ -215,7 +218,7 @@ void TopLevelWindow::BeginMoveDrag(POINT screenPoint) {
     gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &state);
     if (pressedButton < 1 || pressedButton > 5 || !(state & (GDK_BUTTON1_MASK << (pressedButton - 1))))
         return;
-    pendingMove.reset();
+    pendingMoves.clear();
     gtk_window_begin_move_drag(Window(), gint(pressedButton), screenPoint.x, screenPoint.y, pressTime);
 }
 
@@ -248,10 +251,13 @@ gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
     // Only a mapped window can have been moved by the user or the window manager.
     if (!gtk_widget_get_mapped(self->window.get()))
         return FALSE;
-    if (self->pendingMove) {
-        // Until the window manager has done our own move, what it reports is older than the model.
-        if (at == *self->pendingMove)
-            self->pendingMove.reset();
+    if (!self->pendingMoves.empty()) {
+        // Until the window manager has done our own moves, what it reports is older than the model. It does
+        // them in the order we asked: a mode's geometry passes through the origin before it centres the
+        // window, and a minimise and a restore each apply it, so one place may be asked for twice.
+        auto& moves = self->pendingMoves;
+        if (auto done = std::find(moves.begin(), moves.end(), at); done != moves.end())
+            moves.erase(moves.begin(), done + 1);
         return FALSE;
     }
     if (!self->appliedRect || (self->appliedRect->left == at.x && self->appliedRect->top == at.y))
@@ -270,30 +276,50 @@ gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, g
     if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
         !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN))
         self->PlaceAsTheModelHasIt();
-    if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
-        return FALSE;
-    const bool iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
-    // A window kept above its owner is iconified with it by the window manager; the model hides it itself.
-    if (iconic == self->requestedIconic || self->transient)
-        return FALSE;
-    self->requestedIconic = iconic;
-    HWND handle = self->handle;
-    self->reports.WindowMinimized(handle, iconic);
-    // A restored window goes where the model has it now, whatever the window manager remembered: now, and
-    // again once the window manager has mapped it, as it places a restored window itself.
-    if (!iconic) {
-        self->PlaceAsTheModelHasIt();
-        self->placeWhenMapped = true;
-    }
     return FALSE;
+}
+
+// The toolkit's own iconified state is read from the window's properties as they are when it looks: a
+// minimise and a restore that both came before it looked are lost. Unmaps and maps arrive in the order they
+// were made.
+void TopLevelWindow::WindowManagerActed(WindowManagerEvent event) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(window.get());
+    // Our own hide unmaps the window too; a window kept above its owner is iconified with it by the window
+    // manager, and the model hides it itself.
+    if (!gdkWindow || !gtk_widget_get_visible(window.get()) || transient)
+        return;
+    const std::optional<bool> iconic = IconicAfter(event, ReadWindowManagerState(gdkWindow));
+    if (!iconic || *iconic == requestedIconic)
+        return;
+    requestedIconic = *iconic;
+    // A restored window goes where the model has it, whatever the window manager remembered: now, and again
+    // once the window manager has mapped it, as it places a restored window itself.
+    if (!*iconic) {
+        PlaceAsTheModelHasIt();
+        placeWhenMapped = event != WindowManagerEvent::Mapped;
+    }
+    reports.WindowMinimized(handle, *iconic);
 }
 
 gboolean TopLevelWindow::OnMap(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
-    if (!self->placeWhenMapped)
-        return FALSE;
-    self->placeWhenMapped = false;
-    self->PlaceAsTheModelHasIt();
+    if (self->placeWhenMapped) {
+        self->placeWhenMapped = false;
+        self->PlaceAsTheModelHasIt();
+    }
+    self->WindowManagerActed(WindowManagerEvent::Mapped);
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnUnmap(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<TopLevelWindow*>(data)->WindowManagerActed(WindowManagerEvent::Unmapped);
+    return FALSE;
+}
+
+gboolean TopLevelWindow::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
+    if (event->atom == gdk_atom_intern_static_string("WM_STATE") ||
+        event->atom == gdk_atom_intern_static_string("_NET_WM_STATE"))
+        static_cast<TopLevelWindow*>(data)->WindowManagerActed(WindowManagerEvent::StateChanged);
     return FALSE;
 }
 

@@ -7,7 +7,9 @@
 #include "platform/display_reports.h"
 #include "platform/window_system.h"
 #include "platform/x11/glib_handles.h"
+#include "platform/x11/window_manager_state.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +44,8 @@ private:
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static gboolean OnMap(GtkWidget*, GdkEvent* event, gpointer self);
+    static gboolean OnUnmap(GtkWidget*, GdkEvent* event, gpointer self);
+    static gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self);
     static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
@@ -56,6 +60,9 @@ private:
     // Moves and sizes the window where the model has it, whatever the window manager did meanwhile.
     void PlaceAsTheModelHasIt();
     void ApplyVisibility(bool visible, bool minimized);
+    // Reports a minimise or restore the window manager made without our asking to the model; the window may
+    // be gone afterwards.
+    void WindowManagerActed(WindowManagerEvent event);
     void ApplyIcon(HICON big, HICON small);
     void ApplyShape();
 
@@ -71,7 +78,8 @@ private:
     std::map<const void*, GdkRectangle> nativeChildren;
 
     std::optional<RECT> appliedRect;
-    std::optional<POINT> pendingMove; // a move we asked for and the window manager has not confirmed yet
+    // Moves we asked for and the window manager has not confirmed yet, in the order we asked.
+    std::deque<POINT> pendingMoves;
     bool requestedIconic = false;
     bool transient = false;
     std::string title;

@@ -1,0 +1,13 @@
+// Reading a window's property through Xlib.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace platform::x11 {
+
+// The 32-bit values (cardinals, atoms, WM_STATE) of a window's property of that type; empty when it has none.
+std::vector<long> LongProperty(::Display* display, ::Window window, Atom name, Atom type);
+
+} // namespace platform::x11
