@@ -36,8 +36,9 @@ void InstallPageRightsRoutes(httplib::Server& server) {
             response.set_content("sign in first", "text/plain; charset=utf-8");
             return;
         }
-        response.set_content("<!DOCTYPE html><html lang=\"zh\"><head><meta charset=\"utf-8\"><title>members</title>"
-                             "<script src=\"/common/probe.js\"></script></head><body><p>欢迎</p></body></html>",
-                             "text/html; charset=utf-8");
+        response.set_content(
+            "<!DOCTYPE html><html lang=\"zh\"><head><meta charset=\"utf-8\"><title>members</title>"
+            "<script src=\"/common/probe.js\"></script></head><body><p>欢迎</p></body></html>",
+            "text/html; charset=utf-8");
     });
 }

@@ -7,7 +7,9 @@
 
 namespace {
 
-CLoginDlg* LoginWindow() { return static_cast<CLoginDlg*>(LoginApp()->m_pMainWnd); }
+CLoginDlg* LoginWindow() {
+    return static_cast<CLoginDlg*>(LoginApp()->m_pMainWnd);
+}
 
 bool StartsWithIgnoringCase(const std::u16string& text, std::u16string_view prefix) {
     if (text.size() < prefix.size())

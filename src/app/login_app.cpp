@@ -14,7 +14,9 @@ CLoginApp* theLoginApp = nullptr;
 
 } // namespace
 
-CLoginApp* LoginApp() { return theLoginApp; }
+CLoginApp* LoginApp() {
+    return theLoginApp;
+}
 
 CLoginApp::CLoginApp() : CWinApp(nullptr) {
     m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
@@ -64,4 +66,6 @@ BOOL CLoginApp::InitInstance() {
     return FALSE;
 }
 
-int CLoginApp::ExitInstance() { return CWinApp::ExitInstance(); }
+int CLoginApp::ExitInstance() {
+    return CWinApp::ExitInstance();
+}

@@ -6,7 +6,9 @@ ExternalSource externalSource = nullptr;
 
 } // namespace
 
-void SetExternalSource(ExternalSource source) { externalSource = source; }
+void SetExternalSource(ExternalSource source) {
+    externalSource = source;
+}
 
 HRESULT CCustomControlSite::ExternalQueryInterface(REFIID iid, void** object) {
     if (object && iid == IID_IDocHostUIHandler) {
@@ -19,12 +21,20 @@ HRESULT CCustomControlSite::ExternalQueryInterface(REFIID iid, void** object) {
 
 using Handler = CCustomControlSite::XDocHostUIHandler;
 
-HRESULT Handler::QueryInterface(REFIID riid, void** ppvObject) { return site.ExternalQueryInterface(riid, ppvObject); }
-ULONG Handler::AddRef() { return site.ExternalAddRef(); }
-ULONG Handler::Release() { return site.ExternalRelease(); }
+HRESULT Handler::QueryInterface(REFIID riid, void** ppvObject) {
+    return site.ExternalQueryInterface(riid, ppvObject);
+}
+ULONG Handler::AddRef() {
+    return site.ExternalAddRef();
+}
+ULONG Handler::Release() {
+    return site.ExternalRelease();
+}
 
 // The host claims the menu and shows none.
-HRESULT Handler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) { return S_OK; }
+HRESULT Handler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) {
+    return S_OK;
+}
 
 HRESULT Handler::GetHostInfo(DOCHOSTUIINFO* pInfo) {
     pInfo->dwFlags = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO;
@@ -33,19 +43,38 @@ HRESULT Handler::GetHostInfo(DOCHOSTUIINFO* pInfo) {
 }
 
 // The host claims the user interface: the browser shows no menus or toolbars of its own.
-HRESULT Handler::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*, IOleInPlaceUIWindow*) {
+HRESULT Handler::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                        IOleInPlaceUIWindow*) {
     return S_OK;
 }
-HRESULT Handler::HideUI() { return S_OK; }
-HRESULT Handler::UpdateUI() { return S_OK; }
-HRESULT Handler::EnableModeless(BOOL) { return E_NOTIMPL; }
-HRESULT Handler::OnDocWindowActivate(BOOL) { return E_NOTIMPL; }
-HRESULT Handler::OnFrameWindowActivate(BOOL) { return E_NOTIMPL; }
-HRESULT Handler::ResizeBorder(const RECT*, IOleInPlaceUIWindow*, BOOL) { return E_NOTIMPL; }
+HRESULT Handler::HideUI() {
+    return S_OK;
+}
+HRESULT Handler::UpdateUI() {
+    return S_OK;
+}
+HRESULT Handler::EnableModeless(BOOL) {
+    return E_NOTIMPL;
+}
+HRESULT Handler::OnDocWindowActivate(BOOL) {
+    return E_NOTIMPL;
+}
+HRESULT Handler::OnFrameWindowActivate(BOOL) {
+    return E_NOTIMPL;
+}
+HRESULT Handler::ResizeBorder(const RECT*, IOleInPlaceUIWindow*, BOOL) {
+    return E_NOTIMPL;
+}
 // No key is the host's: the page handles every key itself.
-HRESULT Handler::TranslateAccelerator(MSG*, const GUID*, DWORD) { return S_FALSE; }
-HRESULT Handler::GetOptionKeyPath(OLECHAR**, DWORD) { return E_NOTIMPL; }
-HRESULT Handler::GetDropTarget(IDropTarget*, IDropTarget**) { return E_NOTIMPL; }
+HRESULT Handler::TranslateAccelerator(MSG*, const GUID*, DWORD) {
+    return S_FALSE;
+}
+HRESULT Handler::GetOptionKeyPath(OLECHAR**, DWORD) {
+    return E_NOTIMPL;
+}
+HRESULT Handler::GetDropTarget(IDropTarget*, IDropTarget**) {
+    return E_NOTIMPL;
+}
 
 HRESULT Handler::GetExternal(IDispatch** ppDispatch) {
     IDispatch* external = externalSource ? externalSource() : nullptr;
@@ -59,5 +88,9 @@ HRESULT Handler::GetExternal(IDispatch** ppDispatch) {
     return S_OK;
 }
 
-HRESULT Handler::TranslateUrl(DWORD, OLECHAR*, OLECHAR**) { return E_NOTIMPL; }
-HRESULT Handler::FilterDataObject(IDataObject*, IDataObject**) { return E_NOTIMPL; }
+HRESULT Handler::TranslateUrl(DWORD, OLECHAR*, OLECHAR**) {
+    return E_NOTIMPL;
+}
+HRESULT Handler::FilterDataObject(IDataObject*, IDataObject**) {
+    return E_NOTIMPL;
+}

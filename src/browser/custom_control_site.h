@@ -24,7 +24,8 @@ public:
         HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
         ULONG AddRef() override;
         ULONG Release() override;
-        HRESULT ShowContextMenu(DWORD dwID, POINT* ppt, IUnknown* pcmdtReserved, IDispatch* pdispReserved) override;
+        HRESULT ShowContextMenu(DWORD dwID, POINT* ppt, IUnknown* pcmdtReserved,
+                                IDispatch* pdispReserved) override;
         HRESULT GetHostInfo(DOCHOSTUIINFO* pInfo) override;
         HRESULT ShowUI(DWORD dwID, IOleInPlaceActiveObject* pActiveObject, IOleCommandTarget* pCommandTarget,
                        IOleInPlaceFrame* pFrame, IOleInPlaceUIWindow* pDoc) override;
@@ -33,7 +34,8 @@ public:
         HRESULT EnableModeless(BOOL fEnable) override;
         HRESULT OnDocWindowActivate(BOOL fActivate) override;
         HRESULT OnFrameWindowActivate(BOOL fActivate) override;
-        HRESULT ResizeBorder(const RECT* prcBorder, IOleInPlaceUIWindow* pUIWindow, BOOL fFrameWindow) override;
+        HRESULT ResizeBorder(const RECT* prcBorder, IOleInPlaceUIWindow* pUIWindow,
+                             BOOL fFrameWindow) override;
         HRESULT TranslateAccelerator(MSG* lpMsg, const GUID* pguidCmdGroup, DWORD nCmdID) override;
         HRESULT GetOptionKeyPath(OLECHAR** pchKey, DWORD dw) override;
         HRESULT GetDropTarget(IDropTarget* pDropTarget, IDropTarget** ppDropTarget) override;

@@ -16,10 +16,11 @@ public:
 
     // Creates the control in place as a child of the parent dialog; the launcher's browsers come from their
     // templates instead, so only a caller outside the launcher would use it.
-    virtual BOOL Create(const char* className, const std::u16string& windowName, DWORD style, const RECT& rect,
-                        CWnd* parent, UINT id, CCreateContext* context = nullptr);
+    virtual BOOL Create(const char* className, const std::u16string& windowName, DWORD style,
+                        const RECT& rect, CWnd* parent, UINT id, CCreateContext* context = nullptr);
 
-    // A plain GET of the address in this browser's own top-level frame; the four VARIANTs are passed on as given.
+    // A plain GET of the address in this browser's own top-level frame; the four VARIANTs are passed on as
+    // given.
     void Navigate(const std::u16string& url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,
                   VARIANT* headers);
     void Refresh();

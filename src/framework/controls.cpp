@@ -28,4 +28,6 @@ BOOL CToolTipCtrl::AddTool(CWnd* tool, const std::u16string& text) {
     return BOOL(SendMessage(TTM_ADDTOOLW, 0, LPARAM(&info)));
 }
 
-void CToolTipCtrl::RelayEvent(MSG* message) { SendMessage(TTM_RELAYEVENT, 0, LPARAM(message)); }
+void CToolTipCtrl::RelayEvent(MSG* message) {
+    SendMessage(TTM_RELAYEVENT, 0, LPARAM(message));
+}

@@ -35,15 +35,18 @@ CDialog::~CDialog() {
 }
 
 const MessageMap& CDialog::GetMessageMap() const {
-    static const MessageMap map(&CWnd::GetMessageMap(), {
-                                                            OnMessage(WM_INITDIALOG, &CDialog::HandleInitDialog),
-                                                            OnCommand(IDOK, &CDialog::HandleOk),
-                                                            OnCommand(IDCANCEL, &CDialog::HandleCancel),
-                                                        });
+    static const MessageMap map(&CWnd::GetMessageMap(),
+                                {
+                                    OnMessage(WM_INITDIALOG, &CDialog::HandleInitDialog),
+                                    OnCommand(IDOK, &CDialog::HandleOk),
+                                    OnCommand(IDCANCEL, &CDialog::HandleCancel),
+                                });
     return map;
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
+    return OnInitDialog();
+}
 
 BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
@@ -62,7 +65,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int result) {
     modalResult = result;

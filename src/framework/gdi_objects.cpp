@@ -23,11 +23,17 @@ BOOL CGdiObject::DeleteObject() {
     return ::DeleteObject(Detach());
 }
 
-BOOL CBitmap::LoadBitmap(int number) { return Attach(::LoadBitmapW(AfxGetResourceHandle(), number)); }
+BOOL CBitmap::LoadBitmap(int number) {
+    return Attach(::LoadBitmapW(AfxGetResourceHandle(), number));
+}
 
-int CBitmap::GetBitmap(BITMAP* info) const { return ::GetObjectW(static_cast<HBITMAP>(m_hObject), info); }
+int CBitmap::GetBitmap(BITMAP* info) const {
+    return ::GetObjectW(static_cast<HBITMAP>(m_hObject), info);
+}
 
-BOOL CBrush::CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
+BOOL CBrush::CreateSolidBrush(COLORREF color) {
+    return Attach(::CreateSolidBrush(color));
+}
 
 BOOL CFont::CreatePointFont(int pointTenths, const std::u16string& face, void*) {
     LOGFONTW font;
@@ -77,25 +83,35 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
     return previous;
 }
 
-HGDIOBJ CDC::SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
+HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
+    return ::SelectObject(m_hDC, object);
+}
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop) {
     return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sourceX, sourceY, rop);
 }
 
-BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, int sourceWidth,
-                     int sourceHeight, DWORD rop) {
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, DWORD rop) {
     return ::StretchBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sourceX, sourceY,
                         sourceWidth, sourceHeight, rop);
 }
 
-int CDC::SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
+int CDC::SetBkMode(int mode) {
+    return ::SetBkMode(m_hDC, mode);
+}
 
-COLORREF CDC::SetTextColor(COLORREF color) { return ::SetTextColor(m_hDC, color); }
+COLORREF CDC::SetTextColor(COLORREF color) {
+    return ::SetTextColor(m_hDC, color);
+}
 
-BOOL CDC::DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
+BOOL CDC::DrawIcon(int x, int y, HICON icon) {
+    return ::DrawIcon(m_hDC, x, y, icon);
+}
 
-CPaintDC::CPaintDC(CWnd* painted) : window(painted->m_hWnd) { m_hDC = ::BeginPaint(window, &m_ps); }
+CPaintDC::CPaintDC(CWnd* painted) : window(painted->m_hWnd) {
+    m_hDC = ::BeginPaint(window, &m_ps);
+}
 
 CPaintDC::~CPaintDC() {
     if (m_hDC)
@@ -103,7 +119,9 @@ CPaintDC::~CPaintDC() {
     m_hDC = nullptr;
 }
 
-CClientDC::CClientDC(CWnd* painted) : window(painted->m_hWnd) { m_hDC = ::GetDC(window); }
+CClientDC::CClientDC(CWnd* painted) : window(painted->m_hWnd) {
+    m_hDC = ::GetDC(window);
+}
 
 CClientDC::~CClientDC() {
     if (m_hDC)

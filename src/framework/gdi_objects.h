@@ -56,8 +56,8 @@ public:
     CBitmap* SelectObject(CBitmap* bitmap);
     HGDIOBJ SelectObject(HGDIOBJ object);
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop);
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, int sourceWidth,
-                    int sourceHeight, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, DWORD rop);
     int SetBkMode(int mode);
     COLORREF SetTextColor(COLORREF color);
     BOOL DrawIcon(int x, int y, HICON icon);

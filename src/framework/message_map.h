@@ -155,7 +155,8 @@ template <class T> MessageMapEntry OnWmMouseLeave(void (T::*handler)()) {
             }};
 }
 
-template <class T> MessageMapEntry OnWmSetCursor(BOOL (T::*handler)(CWnd* window, UINT hitTest, UINT message)) {
+template <class T>
+MessageMapEntry OnWmSetCursor(BOOL (T::*handler)(CWnd* window, UINT hitTest, UINT message)) {
     return {WM_SETCURSOR, 0, [handler](CWnd& window, UINT, WPARAM wParam, LPARAM lParam) {
                 return LRESULT((static_cast<T&>(window).*handler)(afx::FromHandle(HWND(wParam)),
                                                                   LOWORD(std::uintptr_t(lParam)),

@@ -18,9 +18,13 @@ void AfxEnableControlContainer(COccManager* manager) {
     installedManager = manager ? manager : &defaultManager;
 }
 
-COccManager* AfxGetOccManager() { return installedManager; }
+COccManager* AfxGetOccManager() {
+    return installedManager;
+}
 
-COleControlSite* COccManager::CreateSite(COleControlContainer* container) { return new COleControlSite(container); }
+COleControlSite* COccManager::CreateSite(COleControlContainer* container) {
+    return new COleControlSite(container);
+}
 
 COleControlContainer::~COleControlContainer() = default;
 
@@ -73,9 +77,13 @@ bool COleControlSite::BeforeNavigate(const std::u16string& url) {
     return cancel != FALSE;
 }
 
-void COleControlSite::NavigateComplete(const std::u16string& url) { Fire(DISPID_NAVIGATECOMPLETE2, url, nullptr); }
+void COleControlSite::NavigateComplete(const std::u16string& url) {
+    Fire(DISPID_NAVIGATECOMPLETE2, url, nullptr);
+}
 
-void COleControlSite::DocumentComplete(const std::u16string& url) { Fire(DISPID_DOCUMENTCOMPLETE, url, nullptr); }
+void COleControlSite::DocumentComplete(const std::u16string& url) {
+    Fire(DISPID_DOCUMENTCOMPLETE, url, nullptr);
+}
 
 bool COleControlSite::FullScreenChanged(bool fullScreen) {
     BrowserEventArgs args;

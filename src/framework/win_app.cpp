@@ -20,22 +20,34 @@ std::u16string ProgramName() {
 
 const char* CMFCVisualManager::defaultManager = nullptr;
 
-CWinApp::CWinApp(const char16_t* appName) : m_pszAppName(appName ? appName : ProgramName()) { theApp = this; }
+CWinApp::CWinApp(const char16_t* appName) : m_pszAppName(appName ? appName : ProgramName()) {
+    theApp = this;
+}
 
 CWinApp::~CWinApp() {
     if (theApp == this)
         theApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return platform::QuitRequested() ? platform::QuitExitCode() : 0; }
+int CWinApp::ExitInstance() {
+    return platform::QuitRequested() ? platform::QuitExitCode() : 0;
+}
 
-void CWinApp::SetRegistryKey(const char16_t* key) { m_pszRegistryKey = key ? key : u""; }
+void CWinApp::SetRegistryKey(const char16_t* key) {
+    m_pszRegistryKey = key ? key : u"";
+}
 
-CWinApp* AfxGetApp() { return theApp; }
+CWinApp* AfxGetApp() {
+    return theApp;
+}
 
-CWnd* AfxGetMainWnd() { return theApp ? theApp->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd() {
+    return theApp ? theApp->m_pMainWnd : nullptr;
+}
 
 int AfxWinMain() {
     if (!theApp)

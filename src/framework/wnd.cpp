@@ -4,9 +4,9 @@
 #include "platform/controls/controls.h"
 #include "platform/input.h"
 #include "platform/message_loop.h"
+#include "platform/platform.h"
 #include "platform/win_api.h"
 #include "platform/window_system.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <deque>
@@ -211,7 +211,9 @@ LRESULT CWnd::Default() {
     return DefWindowProc(handled.message, handled.wParam, handled.lParam);
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 bool CWnd::FireBrowserEvent(int controlId, DISPID dispid, BrowserEventArgs& args) {
     const EventSinkMap* map = GetEventSinkMap();
@@ -229,7 +231,9 @@ bool EventSinkMap::Fire(CWnd& container, int controlId, DISPID dispid, BrowserEv
     return false;
 }
 
-BOOL CWnd::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
+BOOL CWnd::ShowWindow(int command) {
+    return ::ShowWindow(m_hWnd, command);
+}
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     ::MoveWindow(m_hWnd, x, y, width, height, repaint);
@@ -243,9 +247,13 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
     return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : HWND_TOP, x, y, width, height, flags);
 }
 
-void CWnd::GetWindowRect(RECT* rect) const { ::GetWindowRect(m_hWnd, rect); }
+void CWnd::GetWindowRect(RECT* rect) const {
+    ::GetWindowRect(m_hWnd, rect);
+}
 
-void CWnd::GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
+void CWnd::GetClientRect(RECT* rect) const {
+    ::GetClientRect(m_hWnd, rect);
+}
 
 void CWnd::ScreenToClient(RECT* rect) const {
     RECT window = Windows().WindowRect(m_hWnd);
@@ -255,18 +263,26 @@ void CWnd::ScreenToClient(RECT* rect) const {
     rect->bottom -= window.top;
 }
 
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::IsWindowVisible() const {
+    return ::IsWindowVisible(m_hWnd);
+}
 
-BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+BOOL CWnd::IsIconic() const {
+    return ::IsIconic(m_hWnd);
+}
 
-void CWnd::SetWindowText(const std::u16string& text) { Windows().SetText(m_hWnd, text); }
+void CWnd::SetWindowText(const std::u16string& text) {
+    Windows().SetText(m_hWnd, text);
+}
 
 std::u16string CWnd::GetWindowText() const {
     const platform::WindowRecord* record = Windows().Find(m_hWnd);
     return record ? record->text : std::u16string();
 }
 
-CWnd* CWnd::GetDlgItem(int id) const { return afx::FromHandle(Windows().ChildById(m_hWnd, id)); }
+CWnd* CWnd::GetDlgItem(int id) const {
+    return afx::FromHandle(Windows().ChildById(m_hWnd, id));
+}
 
 int CWnd::GetDlgCtrlID() const {
     const platform::WindowRecord* record = Windows().Find(m_hWnd);
@@ -278,9 +294,13 @@ CWnd* CWnd::GetParent() const {
     return record ? afx::FromHandle(record->parent ? record->parent : record->owner) : nullptr;
 }
 
-DWORD CWnd::GetStyle() const { return Windows().Style(m_hWnd, GWL_STYLE); }
+DWORD CWnd::GetStyle() const {
+    return Windows().Style(m_hWnd, GWL_STYLE);
+}
 
-DWORD CWnd::GetExStyle() const { return Windows().Style(m_hWnd, GWL_EXSTYLE); }
+DWORD CWnd::GetExStyle() const {
+    return Windows().Style(m_hWnd, GWL_EXSTYLE);
+}
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
     return ModifyStyleWord(m_hWnd, GWL_STYLE, remove, add);
@@ -320,11 +340,17 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
     return HICON(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, LPARAM(icon)));
 }
 
-void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+void CWnd::Invalidate(BOOL erase) {
+    ::InvalidateRect(m_hWnd, nullptr, erase);
+}
 
-void CWnd::InvalidateRect(const RECT* rect, BOOL erase) { ::InvalidateRect(m_hWnd, rect, erase); }
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
+    ::InvalidateRect(m_hWnd, rect, erase);
+}
 
-CWnd* CWnd::SetActiveWindow() { return afx::FromHandle(::SetActiveWindow(m_hWnd)); }
+CWnd* CWnd::SetActiveWindow() {
+    return afx::FromHandle(::SetActiveWindow(m_hWnd));
+}
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::SendMessageW(m_hWnd, message, wParam, lParam);
@@ -334,24 +360,39 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
-void CWnd::SetFont(HFONT font, BOOL redraw) { SendMessage(WM_SETFONT, WPARAM(font), redraw); }
+void CWnd::SetFont(HFONT font, BOOL redraw) {
+    SendMessage(WM_SETFONT, WPARAM(font), redraw);
+}
 
-HDC CWnd::GetDC() { return ::GetDC(m_hWnd); }
+HDC CWnd::GetDC() {
+    return ::GetDC(m_hWnd);
+}
 
-HDC CWnd::GetWindowDC() { return ::GetWindowDC(m_hWnd); }
+HDC CWnd::GetWindowDC() {
+    return ::GetWindowDC(m_hWnd);
+}
 
-int CWnd::ReleaseDC(HDC dc) { return ::ReleaseDC(m_hWnd, dc); }
+int CWnd::ReleaseDC(HDC dc) {
+    return ::ReleaseDC(m_hWnd, dc);
+}
 
-UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT milliseconds) { return ::SetTimer(m_hWnd, id, milliseconds, nullptr); }
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT milliseconds) {
+    return ::SetTimer(m_hWnd, id, milliseconds, nullptr);
+}
 
-BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+BOOL CWnd::KillTimer(UINT_PTR id) {
+    return ::KillTimer(m_hWnd, id);
+}
 
-BOOL CWnd::IsWindow() const { return ::IsWindow(m_hWnd); }
+BOOL CWnd::IsWindow() const {
+    return ::IsWindow(m_hWnd);
+}
 
 void AfxInstallPreTranslate() {
     platform::SetPreTranslateHook([](MSG& message) {
         for (HWND window = message.hwnd; window && Windows().IsWindow(window);) {
-            if (CWnd* object = CWnd::FromHandlePermanent(window); object && object->PreTranslateMessage(&message))
+            if (CWnd* object = CWnd::FromHandlePermanent(window);
+                object && object->PreTranslateMessage(&message))
                 return true;
             const platform::WindowRecord* record = Windows().Find(window);
             if (!record)

@@ -83,7 +83,9 @@ void CGameDialog::OnPaint() {
     PaintTitleStrip();
 }
 
-void CGameDialog::PaintIcon() { PaintMinimizedIcon(*this, appIcon); }
+void CGameDialog::PaintIcon() {
+    PaintMinimizedIcon(*this, appIcon);
+}
 
 void CGameDialog::PaintTitleStrip() {
     CPaintDC dc(this);

@@ -37,13 +37,14 @@ void CLoginActiveDlg::DoDataExchange(CDataExchange* exchange) {
 }
 
 const MessageMap& CLoginActiveDlg::GetMessageMap() const {
-    static const MessageMap map(&CDialogEx::GetMessageMap(), {
-                                                                 OnWmMove(&CLoginActiveDlg::OnMove),
-                                                                 OnWmNcHitTest(&CLoginActiveDlg::OnNcHitTest),
-                                                                 OnWmCtlColor(&CLoginActiveDlg::OnCtlColor),
-                                                                 OnCommand(minimizeId, &CLoginActiveDlg::OnMinimize),
-                                                                 OnCommand(closeId, &CLoginActiveDlg::OnClose),
-                                                             });
+    static const MessageMap map(&CDialogEx::GetMessageMap(),
+                                {
+                                    OnWmMove(&CLoginActiveDlg::OnMove),
+                                    OnWmNcHitTest(&CLoginActiveDlg::OnNcHitTest),
+                                    OnWmCtlColor(&CLoginActiveDlg::OnCtlColor),
+                                    OnCommand(minimizeId, &CLoginActiveDlg::OnMinimize),
+                                    OnCommand(closeId, &CLoginActiveDlg::OnClose),
+                                });
     return map;
 }
 
@@ -97,11 +98,17 @@ LRESULT CLoginActiveDlg::OnNcHitTest(CPoint) {
     return HTCAPTION;
 }
 
-HBRUSH CLoginActiveDlg::OnCtlColor(CDC*, CWnd*, UINT) { return keyBrush; }
+HBRUSH CLoginActiveDlg::OnCtlColor(CDC*, CWnd*, UINT) {
+    return keyBrush;
+}
 
-void CLoginActiveDlg::OnMinimize() { loginWindow->ShowWindow(SW_MINIMIZE); }
+void CLoginActiveDlg::OnMinimize() {
+    loginWindow->ShowWindow(SW_MINIMIZE);
+}
 
-void CLoginActiveDlg::OnClose() { ConfirmExit(); }
+void CLoginActiveDlg::OnClose() {
+    ConfirmExit();
+}
 
 void CLoginActiveDlg::DocumentCompleteBrowser(IDispatch*, VARIANT*) {}
 
@@ -112,8 +119,8 @@ void CLoginActiveDlg::NavigateComplete2Browser(IDispatch*, VARIANT*) {
 
 void CLoginActiveDlg::BeforeNavigate2Browser(IDispatch*, VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
                                              BOOL* cancel) {
-    const std::u16string address = url && url->vt == VT_BSTR && url->bstrVal ? std::u16string(url->bstrVal)
-                                                                             : std::u16string();
+    const std::u16string address =
+        url && url->vt == VT_BSTR && url->bstrVal ? std::u16string(url->bstrVal) : std::u16string();
     if (!IsGameAddress(address))
         return;
     *cancel = TRUE;

@@ -20,16 +20,17 @@ CLoginDlg::CLoginDlg() : CDialogEx(templateNumber, nullptr) {
 CLoginDlg::~CLoginDlg() = default;
 
 const MessageMap& CLoginDlg::GetMessageMap() const {
-    static const MessageMap map(&CDialogEx::GetMessageMap(), {
-                                                                 OnWmPaint(&CLoginDlg::OnPaint),
-                                                                 OnWmQueryDragIcon(&CLoginDlg::OnQueryDragIcon),
-                                                                 OnWmCreate(&CLoginDlg::OnCreate),
-                                                                 OnWmNcHitTest(&CLoginDlg::OnNcHitTest),
-                                                                 OnWmTimer(&CLoginDlg::OnTimer),
-                                                                 OnWmMove(&CLoginDlg::OnMove),
-                                                                 OnWmShowWindow(&CLoginDlg::OnShowWindow),
-                                                                 OnWmClose(&CLoginDlg::OnClose),
-                                                             });
+    static const MessageMap map(&CDialogEx::GetMessageMap(),
+                                {
+                                    OnWmPaint(&CLoginDlg::OnPaint),
+                                    OnWmQueryDragIcon(&CLoginDlg::OnQueryDragIcon),
+                                    OnWmCreate(&CLoginDlg::OnCreate),
+                                    OnWmNcHitTest(&CLoginDlg::OnNcHitTest),
+                                    OnWmTimer(&CLoginDlg::OnTimer),
+                                    OnWmMove(&CLoginDlg::OnMove),
+                                    OnWmShowWindow(&CLoginDlg::OnShowWindow),
+                                    OnWmClose(&CLoginDlg::OnClose),
+                                });
     return map;
 }
 
@@ -70,9 +71,13 @@ void CLoginDlg::OnPaint() {
     PaintMinimizedIcon(*this, icon);
 }
 
-HCURSOR CLoginDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(icon); }
+HCURSOR CLoginDlg::OnQueryDragIcon() {
+    return reinterpret_cast<HCURSOR>(icon);
+}
 
-int CLoginDlg::OnCreate() { return Default() == -1 ? -1 : 0; }
+int CLoginDlg::OnCreate() {
+    return Default() == -1 ? -1 : 0;
+}
 
 LRESULT CLoginDlg::OnNcHitTest(CPoint) {
     loginLeads = TRUE;
@@ -99,4 +104,6 @@ void CLoginDlg::OnShowWindow(BOOL show, UINT) {
         webPanel->ShowWindow(show ? SW_SHOWNORMAL : SW_HIDE);
 }
 
-void CLoginDlg::OnClose() { EndDialog(IDOK); }
+void CLoginDlg::OnClose() {
+    EndDialog(IDOK);
+}

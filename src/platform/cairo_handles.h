@@ -22,7 +22,8 @@ using CairoContext = std::unique_ptr<cairo_t, CairoContextRelease>;
 using CairoRegion = std::unique_ptr<cairo_region_t, CairoRegionRelease>;
 
 inline CairoSurface MakeImageSurface(int width, int height) {
-    return CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width > 0 ? width : 0, height > 0 ? height : 0));
+    return CairoSurface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width > 0 ? width : 0, height > 0 ? height : 0));
 }
 
 // A second owner of a surface shared with another holder.

@@ -2,8 +2,8 @@
 
 #include "platform/gdi.h"
 #include "platform/gdi_state.h"
-#include "platform/platform.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "platform/window_system.h"
 
 namespace platform {

@@ -55,9 +55,9 @@ public:
 
 // One origin's data in the web engine's store: the URL cache of this desktop.
 struct WebDataRecord {
-    std::string origin;        // e.g. "localhost"
-    bool cookies = false;      // the record holds cookies
-    bool otherData = false;    // the record holds caches or other stored data
+    std::string origin;     // e.g. "localhost"
+    bool cookies = false;   // the record holds cookies
+    bool otherData = false; // the record holds caches or other stored data
 };
 
 // A real web view hosted as a native child at a control's rectangle.
@@ -112,7 +112,8 @@ public:
     // Shows a pop-up menu at a screen point and waits in a nested loop; returns the chosen command or 0.
     virtual UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) = 0;
     // Shows a message box in a nested loop and returns the button pressed (IDOK).
-    virtual int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) = 0;
+    virtual int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
+                           UINT type) = 0;
 
     // Tool tips: a tip text shown near the pointer, or none.
     virtual void ShowToolTip(HWND tool, const std::u16string& text, POINT screenPoint) = 0;
@@ -131,7 +132,8 @@ public:
     virtual void FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) = 0;
     // Removes the record's cookies (cookies true) or everything else it holds (cookies false); false when the
     // engine failed to.
-    virtual void RemoveWebData(const std::string& origin, bool cookies, std::function<void(bool removed)> done) = 0;
+    virtual void RemoveWebData(const std::string& origin, bool cookies,
+                               std::function<void(bool removed)> done) = 0;
 };
 
 // A screen: its three roles, and the one entry it reports to (DisplayReports), connected while a platform

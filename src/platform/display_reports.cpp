@@ -6,12 +6,16 @@
 
 namespace platform {
 
-void DisplayReports::WindowMoved(HWND window, POINT topLeft) { platform.windows.UserMoved(window, topLeft); }
+void DisplayReports::WindowMoved(HWND window, POINT topLeft) {
+    platform.windows.UserMoved(window, topLeft);
+}
 
 void DisplayReports::WindowMinimized(HWND window, bool minimized) {
     platform.windows.UserMinimized(window, minimized);
 }
 
-void DisplayReports::CloseRequested(HWND window) { PostMessageToWindow(window, WM_CLOSE, 0, 0); }
+void DisplayReports::CloseRequested(HWND window) {
+    PostMessageToWindow(window, WM_CLOSE, 0, 0);
+}
 
 } // namespace platform

@@ -1,6 +1,6 @@
 // The one entry for everything a display reports: what the user did with mouse and keyboard, what the window
-// manager did to a window, and what happened at the notification area. Each report becomes the window messages
-// the model's windows expect.
+// manager did to a window, and what happened at the notification area. Each report becomes the window
+// messages the model's windows expect.
 #pragma once
 
 #include "platform/win_types.h"

@@ -214,7 +214,9 @@ namespace platform {
 
 namespace {
 
-FilesInUse& InUse() { return Platform::Current().files; }
+FilesInUse& InUse() {
+    return Platform::Current().files;
+}
 
 bool IsInUse(const std::string& file) {
     FilesInUse& inUse = InUse();

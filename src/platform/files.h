@@ -22,8 +22,8 @@ struct WIN32_FIND_DATAW {
 };
 
 // The pattern is a folder followed by "/*.*" or "/*": every entry of the folder, "." and ".." first, the rest
-// by name. A folder that is a symbolic link is not searched. The search data tells a folder, a link and a file
-// apart, as the folder's listing records them; whether an entry is read-only is for GetFileAttributesW.
+// by name. A folder that is a symbolic link is not searched. The search data tells a folder, a link and a
+// file apart, as the folder's listing records them; whether an entry is read-only is for GetFileAttributesW.
 HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* found);
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found);
 BOOL FindClose(HANDLE search);

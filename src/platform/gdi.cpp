@@ -17,9 +17,9 @@
 #include <vector>
 
 struct HDC__ {
-    HWND window = nullptr;                      // a window's context draws into its backing surface
-    HBITMAP bitmap = nullptr;                   // a memory context draws into its selected bitmap
-    std::unique_ptr<HBITMAP__> defaultBitmap;   // what a new memory context holds
+    HWND window = nullptr;                    // a window's context draws into its backing surface
+    HBITMAP bitmap = nullptr;                 // a memory context draws into its selected bitmap
+    std::unique_ptr<HBITMAP__> defaultBitmap; // what a new memory context holds
     HBRUSH brush = nullptr;
     HFONT font = nullptr;
     COLORREF textColor = 0;
@@ -39,9 +39,13 @@ struct FontDescriptionRelease {
 };
 using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionRelease>;
 
-std::map<GdiObject*, std::unique_ptr<GdiObject>>& Objects() { return platform::Platform::Current().gdi.objects; }
+std::map<GdiObject*, std::unique_ptr<GdiObject>>& Objects() {
+    return platform::Platform::Current().gdi.objects;
+}
 
-std::map<HDC, std::unique_ptr<HDC__>>& Contexts() { return platform::Platform::Current().gdi.contexts; }
+std::map<HDC, std::unique_ptr<HDC__>>& Contexts() {
+    return platform::Platform::Current().gdi.contexts;
+}
 
 HBRUSH__& StockNullBrush() {
     static HBRUSH__ brush = [] {
@@ -76,16 +80,18 @@ HDC NewContext(HWND window) {
     return raw;
 }
 
-bool Valid(HDC dc) { return dc && Contexts().count(dc); }
+bool Valid(HDC dc) {
+    return dc && Contexts().count(dc);
+}
 
 // Sets one of a context's drawing settings and returns what it was; 0 for no context.
-template <class Value>
-Value ExchangeSetting(HDC dc, Value HDC__::*setting, Value value) {
+template <class Value> Value ExchangeSetting(HDC dc, Value HDC__::*setting, Value value) {
     return Valid(dc) ? std::exchange(dc->*setting, value) : 0;
 }
 
 void SetSourceColor(cairo_t* context, COLORREF color) {
-    cairo_set_source_rgb(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+    cairo_set_source_rgb(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                         GetBValue(color) / 255.0);
 }
 
 } // namespace
@@ -116,7 +122,9 @@ void DrawingDone(HDC dc) {
     }
 }
 
-HFONT CurrentFont(HDC dc) { return Valid(dc) && dc->font ? dc->font : &SystemFont(); }
+HFONT CurrentFont(HDC dc) {
+    return Valid(dc) && dc->font ? dc->font : &SystemFont();
+}
 
 std::string FontDescriptionFor(const HFONT__& font) {
     const std::string face = Utf16ToUtf8(font.face);
@@ -181,9 +189,13 @@ GdiState::GdiState() = default;
 
 GdiState::~GdiState() = default;
 
-cairo_surface_t* IconSurface(HICON icon) { return icon ? icon->surface.get() : nullptr; }
+cairo_surface_t* IconSurface(HICON icon) {
+    return icon ? icon->surface.get() : nullptr;
+}
 
-std::vector<std::uint8_t> IconPng(HICON icon) { return icon ? icon->png : std::vector<std::uint8_t>{}; }
+std::vector<std::uint8_t> IconPng(HICON icon) {
+    return icon ? icon->png : std::vector<std::uint8_t>{};
+}
 
 HICON IconFromPng(std::span<const std::uint8_t> bytes) {
     CairoSurface surface = DecodePng(bytes);
@@ -199,11 +211,17 @@ HICON IconFromPng(std::span<const std::uint8_t> bytes) {
 
 using platform::CairoContext;
 
-HDC GetDC(HWND window) { return platform::Windows().IsWindow(window) ? NewContext(window) : nullptr; }
+HDC GetDC(HWND window) {
+    return platform::Windows().IsWindow(window) ? NewContext(window) : nullptr;
+}
 
-HDC GetWindowDC(HWND window) { return GetDC(window); }
+HDC GetWindowDC(HWND window) {
+    return GetDC(window);
+}
 
-int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc); }
+int ReleaseDC(HWND, HDC dc) {
+    return DeleteDC(dc);
+}
 
 HDC CreateCompatibleDC(HDC) {
     HDC dc = NewContext(nullptr);
@@ -214,7 +232,9 @@ HDC CreateCompatibleDC(HDC) {
 }
 
 // Objects still held when the platform went were freed with it; letting go of them later does nothing.
-BOOL DeleteDC(HDC dc) { return platform::Platform::Exists() && Contexts().erase(dc) ? TRUE : FALSE; }
+BOOL DeleteDC(HDC dc) {
+    return platform::Platform::Exists() && Contexts().erase(dc) ? TRUE : FALSE;
+}
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     platform::WindowRecord* record = platform::Windows().Find(window);
@@ -294,7 +314,9 @@ HBRUSH CreateSolidBrush(COLORREF color) {
     return Register(std::move(brush));
 }
 
-HGDIOBJ GetStockObject(int which) { return which == NULL_BRUSH ? &StockNullBrush() : nullptr; }
+HGDIOBJ GetStockObject(int which) {
+    return which == NULL_BRUSH ? &StockNullBrush() : nullptr;
+}
 
 HFONT CreateFontIndirectW(const LOGFONTW& logFont) {
     auto font = std::make_unique<HFONT__>();
@@ -334,7 +356,8 @@ HBITMAP DecodeBitmapFile(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* row = bytes.data() + pixelOffset + stride * (bottomUp ? height - 1 - y : y);
         auto* out = reinterpret_cast<std::uint32_t*>(data + surfaceStride * y);
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t* bgr = bitsPerPixel == 24 ? row + x * 3 : bytes.data() + paletteAt + row[x] * 4;
+            const std::uint8_t* bgr =
+                bitsPerPixel == 24 ? row + x * 3 : bytes.data() + paletteAt + row[x] * 4;
             if (bitsPerPixel == 8 && row[x] >= paletteSize)
                 return nullptr;
             out[x] = 0xFF000000u | (std::uint32_t(bgr[2]) << 16) | (std::uint32_t(bgr[1]) << 8) | bgr[0];
@@ -389,11 +412,17 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return 1;
 }
 
-int SetBkMode(HDC dc, int mode) { return ExchangeSetting(dc, &HDC__::bkMode, mode); }
+int SetBkMode(HDC dc, int mode) {
+    return ExchangeSetting(dc, &HDC__::bkMode, mode);
+}
 
-COLORREF SetTextColor(HDC dc, COLORREF color) { return ExchangeSetting(dc, &HDC__::textColor, color); }
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    return ExchangeSetting(dc, &HDC__::textColor, color);
+}
 
-COLORREF SetBkColor(HDC dc, COLORREF color) { return ExchangeSetting(dc, &HDC__::bkColor, color); }
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    return ExchangeSetting(dc, &HDC__::bkColor, color);
+}
 
 int DrawTextW(HDC dc, const std::u16string& text, RECT* rect, UINT format) {
     CairoContext context = platform::ContextFor(dc);
@@ -442,4 +471,6 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
     return TRUE;
 }
 
-int GetSystemMetrics(int index) { return index == SM_CXICON || index == SM_CYICON ? 32 : 0; }
+int GetSystemMetrics(int index) {
+    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
+}

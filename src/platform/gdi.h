@@ -1,13 +1,13 @@
-// Device contexts, bitmaps, brushes, fonts and the drawing calls the launcher's windows make, drawing into the
-// windows' backing surfaces exactly when the code draws.
+// Device contexts, bitmaps, brushes, fonts and the drawing calls the launcher's windows make, drawing into
+// the windows' backing surfaces exactly when the code draws.
 #pragma once
 
 #include "platform/cairo_handles.h"
 #include "platform/win_types.h"
 
 #include <span>
-#include <vector>
 #include <string>
+#include <vector>
 
 struct GdiObject {
     virtual ~GdiObject() = default;

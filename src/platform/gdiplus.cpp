@@ -46,9 +46,13 @@ Image::~Image() {
         stream->Release();
 }
 
-UINT Image::GetWidth() const { return surface ? UINT(cairo_image_surface_get_width(surface.get())) : 0; }
+UINT Image::GetWidth() const {
+    return surface ? UINT(cairo_image_surface_get_width(surface.get())) : 0;
+}
 
-UINT Image::GetHeight() const { return surface ? UINT(cairo_image_surface_get_height(surface.get())) : 0; }
+UINT Image::GetHeight() const {
+    return surface ? UINT(cairo_image_surface_get_height(surface.get())) : 0;
+}
 
 Status Image::GetLastStatus() {
     Status status = lastStatus;
@@ -111,6 +115,8 @@ Status Graphics::DrawImage(Image* image, const Rect& destination, int sourceX, i
 
 namespace platform {
 
-void SetGdiplusStartupFails(bool fails) { platform::Platform::Current().module.gdiplusStartupFails = fails; }
+void SetGdiplusStartupFails(bool fails) {
+    platform::Platform::Current().module.gdiplusStartupFails = fails;
+}
 
 } // namespace platform

@@ -25,7 +25,9 @@ namespace {
 
 using Block = platform::GlobalBlock;
 
-std::map<HGLOBAL, std::unique_ptr<Block>>& Blocks() { return platform::Platform::Current().memory.blocks; }
+std::map<HGLOBAL, std::unique_ptr<Block>>& Blocks() {
+    return platform::Platform::Current().memory.blocks;
+}
 
 Block* Find(HGLOBAL handle) {
     auto found = Blocks().find(handle);
@@ -96,7 +98,9 @@ BOOL GlobalUnlock(HGLOBAL handle) {
     return --block->locks > 0 ? TRUE : FALSE;
 }
 
-HGLOBAL GlobalFree(HGLOBAL handle) { return Blocks().erase(handle) ? nullptr : handle; }
+HGLOBAL GlobalFree(HGLOBAL handle) {
+    return Blocks().erase(handle) ? nullptr : handle;
+}
 
 std::size_t GlobalSize(HGLOBAL handle) {
     Block* block = Find(handle);
@@ -115,6 +119,8 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, IStream** str
 
 namespace platform {
 
-std::size_t LiveGlobalBlocks() { return Blocks().size(); }
+std::size_t LiveGlobalBlocks() {
+    return Blocks().size();
+}
 
 } // namespace platform

@@ -16,7 +16,9 @@ namespace {
 constexpr std::uint32_t doubleClickMilliseconds = 500;
 constexpr int doubleClickDistance = 4;
 
-InputState& State() { return Platform::Current().input; }
+InputState& State() {
+    return Platform::Current().input;
+}
 
 POINT ToClient(HWND window, POINT screen) {
     RECT rect = Windows().WindowRect(window);
@@ -98,7 +100,9 @@ HWND WindowFromPoint(HWND topLevel, POINT point, LRESULT* hitTest) {
     return FindTarget(topLevel, Windows().ClientToScreen(topLevel, point), hitTest);
 }
 
-POINT LastPointerPosition() { return State().lastPointer; }
+POINT LastPointerPosition() {
+    return State().lastPointer;
+}
 
 void DisplayReports::PointerMoved(HWND topLevel, POINT point) {
     InputState& state = State();
@@ -150,7 +154,8 @@ void DisplayReports::ButtonPressed(HWND topLevel, POINT point, MouseButton butto
         state.lastClickPoint = screen;
         state.lastClickButton = button;
     }
-    UINT message = button == MouseButton::Left ? (isDouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_RBUTTONDOWN;
+    UINT message =
+        button == MouseButton::Left ? (isDouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_RBUTTONDOWN;
     Deliver(target, message, screen, button == MouseButton::Left ? 1 : 2);
 }
 
@@ -173,7 +178,8 @@ void DisplayReports::KeyPressed(HWND topLevel, UINT virtualKey) {
 void DisplayReports::HotKeyPressed(UINT modifiers, UINT virtualKey) {
     for (const auto& [key, hotKey] : State().hotKeys)
         if (hotKey.modifiers == modifiers && hotKey.virtualKey == virtualKey)
-            PostMessageToWindow(key.first, WM_HOTKEY, WPARAM(key.second), MAKELPARAM(int(modifiers), int(virtualKey)));
+            PostMessageToWindow(key.first, WM_HOTKEY, WPARAM(key.second),
+                                MAKELPARAM(int(modifiers), int(virtualKey)));
 }
 
 HWND SetCaptureWindow(HWND window) {
@@ -182,9 +188,13 @@ HWND SetCaptureWindow(HWND window) {
     return previous;
 }
 
-void ReleaseCaptureWindow() { State().capture = nullptr; }
+void ReleaseCaptureWindow() {
+    State().capture = nullptr;
+}
 
-HWND CaptureWindow() { return State().capture; }
+HWND CaptureWindow() {
+    return State().capture;
+}
 
 HWND SetFocusWindow(HWND window) {
     HWND previous = State().focus;
@@ -198,7 +208,9 @@ HWND SetFocusWindow(HWND window) {
     return previous;
 }
 
-HWND FocusWindow() { return State().focus; }
+HWND FocusWindow() {
+    return State().focus;
+}
 
 bool TrackMouse(HWND window, DWORD flags, UINT hoverMilliseconds) {
     if (!Windows().IsWindow(window))
@@ -235,7 +247,9 @@ bool UnregisterHotKeyFor(HWND window, int id) {
     return true;
 }
 
-bool HotKeyHeld(HWND window, int id) { return State().hotKeys.count({window, id}) != 0; }
+bool HotKeyHeld(HWND window, int id) {
+    return State().hotKeys.count({window, id}) != 0;
+}
 
 void ForgetInputState(HWND window) {
     InputState& state = State();

@@ -21,7 +21,8 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* destination, const SIZE*
     record->layered.perPixel = std::move(picture);
     RECT rect = record->rect;
     if (destination)
-        rect = {destination->x, destination->y, destination->x + rect.Width(), destination->y + rect.Height()};
+        rect = {destination->x, destination->y, destination->x + rect.Width(),
+                destination->y + rect.Height()};
     rect.right = rect.left + size->cx;
     rect.bottom = rect.top + size->cy;
     windows.SetPosition(window, nullptr, rect, SWP_NOZORDER | SWP_NOACTIVATE);

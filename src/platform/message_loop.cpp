@@ -7,12 +7,13 @@
 
 #include <glib.h>
 
-
 namespace platform {
 
 namespace {
 
-LoopState& Loop() { return Platform::Current().loop; }
+LoopState& Loop() {
+    return Platform::Current().loop;
+}
 
 using TimerKey = LoopState::TimerKey;
 
@@ -26,8 +27,8 @@ gboolean DispatchPosted(GSource* source, GSourceFunc, gpointer) {
         budget = loop.messages.size();
     }
     // One message at a time from the shared queue: a modal loop opened by one of them goes on with the rest,
-    // in order. Messages posted meanwhile wait for the next round, so a window posting to itself cannot starve
-    // the other sources.
+    // in order. Messages posted meanwhile wait for the next round, so a window posting to itself cannot
+    // starve the other sources.
     for (; budget > 0; --budget) {
         MSG message;
         {
@@ -101,15 +102,25 @@ void PostTask(std::function<void()> task) {
     g_main_context_wakeup(g_main_context_default());
 }
 
-bool OnUiThread() { return Platform::Exists() && Loop().uiThread.load() == std::this_thread::get_id(); }
+bool OnUiThread() {
+    return Platform::Exists() && Loop().uiThread.load() == std::this_thread::get_id();
+}
 
-bool UiThreadKnown() { return Platform::Exists() && Loop().uiThread.load() != std::thread::id(); }
+bool UiThreadKnown() {
+    return Platform::Exists() && Loop().uiThread.load() != std::thread::id();
+}
 
-void PostQuit(int exitCode) { PostMessageToWindow(nullptr, WM_QUIT, WPARAM(exitCode), 0); }
+void PostQuit(int exitCode) {
+    PostMessageToWindow(nullptr, WM_QUIT, WPARAM(exitCode), 0);
+}
 
-bool QuitRequested() { return Loop().quitRequested; }
+bool QuitRequested() {
+    return Loop().quitRequested;
+}
 
-int QuitExitCode() { return Loop().quitExitCode; }
+int QuitExitCode() {
+    return Loop().quitExitCode;
+}
 
 void ResetQuit() {
     Loop().quitRequested = false;
@@ -142,7 +153,9 @@ void DispatchPending() {
     }
 }
 
-void SetPreTranslateHook(PreTranslateHook hook) { Loop().preTranslate = std::move(hook); }
+void SetPreTranslateHook(PreTranslateHook hook) {
+    Loop().preTranslate = std::move(hook);
+}
 
 void DispatchQueued(MSG& message) {
     if (message.hwnd && !Windows().IsWindow(message.hwnd))
@@ -174,7 +187,9 @@ bool StopTimer(HWND window, UINT_PTR id) {
     return true;
 }
 
-bool HasTimer(HWND window, UINT_PTR id) { return Loop().timers.count({window, id}) != 0; }
+bool HasTimer(HWND window, UINT_PTR id) {
+    return Loop().timers.count({window, id}) != 0;
+}
 
 LoopState::~LoopState() {
     for (const auto& [key, timer] : timers)

@@ -38,7 +38,9 @@ std::map<std::pair<int, int>, std::vector<std::uint8_t>>& Overrides() {
     return platform::Platform::Current().module.overrides;
 }
 
-std::set<std::u16string>& Unavailable() { return platform::Platform::Current().module.unavailable; }
+std::set<std::u16string>& Unavailable() {
+    return platform::Platform::Current().module.unavailable;
+}
 
 std::optional<platform::ResourceType> TypeFromName(const char16_t* type) {
     if (reinterpret_cast<std::uintptr_t>(type) < 0x10000) {
@@ -79,9 +81,13 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
     return nullptr;
 }
 
-BOOL FreeLibrary(HMODULE module) { return module == &user32Module ? TRUE : FALSE; }
+BOOL FreeLibrary(HMODULE module) {
+    return module == &user32Module ? TRUE : FALSE;
+}
 
-HINSTANCE AfxGetResourceHandle() { return &programModule; }
+HINSTANCE AfxGetResourceHandle() {
+    return &programModule;
+}
 
 HRSRC FindResourceW(HMODULE module, const char16_t* name, const char16_t* type) {
     const auto number = reinterpret_cast<std::uintptr_t>(name);
@@ -105,9 +111,13 @@ HRSRC FindResourceW(HMODULE module, const char16_t* name, const char16_t* type) 
     return entry.get();
 }
 
-DWORD SizeofResource(HMODULE, HRSRC resource) { return resource ? DWORD(resource->bytes.size()) : 0; }
+DWORD SizeofResource(HMODULE, HRSRC resource) {
+    return resource ? DWORD(resource->bytes.size()) : 0;
+}
 
-HGLOBAL LoadResource(HMODULE, HRSRC resource) { return resource; }
+HGLOBAL LoadResource(HMODULE, HRSRC resource) {
+    return resource;
+}
 
 void* LockResource(HGLOBAL loaded) {
     auto* resource = static_cast<HRSRC__*>(loaded);
@@ -124,7 +134,9 @@ void OverrideResource(ResourceType type, int number, std::vector<std::uint8_t> b
     Overrides()[{int(type), number}] = std::move(bytes);
 }
 
-void RestoreResources() { Overrides().clear(); }
+void RestoreResources() {
+    Overrides().clear();
+}
 
 void SetLibraryAvailable(const std::u16string& name, bool available) {
     if (available)

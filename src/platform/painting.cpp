@@ -37,8 +37,8 @@ void ApplyColorKey(cairo_surface_t* surface, const LayeredState& layered) {
                 row[x] = pixel;
             } else {
                 auto scale = [alpha](std::uint32_t channel) { return (channel * alpha + 127) / 255; };
-                row[x] = (alpha << 24) | (scale((pixel >> 16) & 0xFF) << 16) | (scale((pixel >> 8) & 0xFF) << 8) |
-                         scale(pixel & 0xFF);
+                row[x] = (alpha << 24) | (scale((pixel >> 16) & 0xFF) << 16) |
+                         (scale((pixel >> 8) & 0xFF) << 8) | scale(pixel & 0xFF);
             }
         }
     }
@@ -113,7 +113,8 @@ void WindowSystem::ComposeInto(cairo_t* context, const WindowRecord& record, int
     for (HWND child : record.children) {
         const WindowRecord* childRecord = Find(child);
         if (childRecord && childRecord->Visible() && !childRecord->native)
-            ComposeInto(context, *childRecord, offsetX + childRecord->rect.left, offsetY + childRecord->rect.top);
+            ComposeInto(context, *childRecord, offsetX + childRecord->rect.left,
+                        offsetY + childRecord->rect.top);
     }
     cairo_restore(context);
 }
@@ -143,9 +144,9 @@ void WindowSystem::PresentDirty() {
             continue;
         CairoSurface composed = Compose(topLevel);
         const bool layered = record->exStyle & WS_EX_LAYERED &&
-                             (record->layered.perPixel || (record->layered.attributesSet &&
-                                                           (record->layered.flags & LWA_COLORKEY ||
-                                                            record->layered.alpha < 255)));
+                             (record->layered.perPixel ||
+                              (record->layered.attributesSet &&
+                               (record->layered.flags & LWA_COLORKEY || record->layered.alpha < 255)));
         display.Present(topLevel, {composed.get(), layered});
     }
 }
@@ -156,7 +157,8 @@ void WindowSystem::PlaceNative(HWND window) {
         return;
     RECT rect = WindowRect(window);
     RECT topRect = WindowRect(TopLevelOf(window));
-    rect = {rect.left - topRect.left, rect.top - topRect.top, rect.right - topRect.left, rect.bottom - topRect.top};
+    rect = {rect.left - topRect.left, rect.top - topRect.top, rect.right - topRect.left,
+            rect.bottom - topRect.top};
     record->native->Place(rect, ReallyVisible(window));
 }
 

@@ -23,7 +23,9 @@ Platform::CurrentMark::CurrentMark(Platform* platform) {
     current = platform;
 }
 
-Platform::CurrentMark::~CurrentMark() { current = nullptr; }
+Platform::CurrentMark::~CurrentMark() {
+    current = nullptr;
+}
 
 Platform::Platform(const DisplayMaker& makeDisplay)
     : mark(this), shown(makeDisplay()), display(*shown), windows(shown->TopLevels()) {
@@ -47,8 +49,12 @@ Platform& Platform::Current() {
     return *running;
 }
 
-bool Platform::Exists() { return current.load() != nullptr; }
+bool Platform::Exists() {
+    return current.load() != nullptr;
+}
 
-WindowSystem& Windows() { return Platform::Current().windows; }
+WindowSystem& Windows() {
+    return Platform::Current().windows;
+}
 
 } // namespace platform

@@ -58,6 +58,8 @@ public:
     WindowSystem windows;
 };
 
-inline Display& CurrentDisplay() { return Platform::Current().display; }
+inline Display& CurrentDisplay() {
+    return Platform::Current().display;
+}
 
 } // namespace platform

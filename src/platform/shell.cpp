@@ -3,8 +3,8 @@
 #include "platform/gdi.h"
 #include "platform/message_loop.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "platform/resources/resource_table.h"
+#include "platform/shell_state.h"
 #include "platform/window_system.h"
 
 #include <map>
@@ -20,15 +20,20 @@ struct HMENU__ {
 
 namespace {
 
-platform::ShellState& State() { return platform::Platform::Current().shell; }
+platform::ShellState& State() {
+    return platform::Platform::Current().shell;
+}
 
-auto& TrayIcons() { return State().trayIcons; }
+auto& TrayIcons() {
+    return State().trayIcons;
+}
 
-auto& Menus() { return State().menus; }
+auto& Menus() {
+    return State().menus;
+}
 
 HCURSOR__ arrowCursor{platform::CursorShape::Arrow};
 HCURSOR__ handCursor{platform::CursorShape::Hand};
-
 
 } // namespace
 
@@ -89,11 +94,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     return TRUE;
 }
 
-BOOL DestroyMenu(HMENU menu) { return Menus().erase(menu) ? TRUE : FALSE; }
+BOOL DestroyMenu(HMENU menu) {
+    return Menus().erase(menu) ? TRUE : FALSE;
+}
 
 int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type) {
-    return platform::CurrentDisplay().Shell().MessageBox(owner, text ? text : u"", caption ? caption : u"Error",
-                                                          type);
+    return platform::CurrentDisplay().Shell().MessageBox(owner, text ? text : u"",
+                                                         caption ? caption : u"Error", type);
 }
 
 BOOL GetCursorPos(POINT* point) {
@@ -103,7 +110,9 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
-HCURSOR LoadCursorW(HINSTANCE, int id) { return id == IDC_HAND ? &handCursor : &arrowCursor; }
+HCURSOR LoadCursorW(HINSTANCE, int id) {
+    return id == IDC_HAND ? &handCursor : &arrowCursor;
+}
 
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR& current = State().cursor;
@@ -158,6 +167,8 @@ void ForgetTrayIcons(HWND window) {
     }
 }
 
-std::size_t LiveMenuCount() { return Menus().size(); }
+std::size_t LiveMenuCount() {
+    return Menus().size();
+}
 
 } // namespace platform

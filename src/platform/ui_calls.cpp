@@ -14,7 +14,9 @@ namespace {
 
 using Calls = UiCallState;
 
-Calls& State() { return Platform::Current().calls; }
+Calls& State() {
+    return Platform::Current().calls;
+}
 
 // Shared by the caller and the task, so a late answer finds it still there.
 struct Call {

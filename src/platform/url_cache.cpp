@@ -1,10 +1,10 @@
 #include "platform/url_cache.h"
 
 #include "platform/list_search.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/ui_calls.h"
 #include "platform/window_system.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,29 +2,37 @@
 
 #include "platform/input.h"
 #include "platform/message_loop.h"
-#include "platform/window_system.h"
 #include "platform/platform.h"
+#include "platform/window_system.h"
 
 using platform::Windows;
 
 namespace {
 
 // The desktop window stands for the whole primary screen.
-HWND DesktopHandle() { return reinterpret_cast<HWND>(std::uintptr_t(0x10)); }
+HWND DesktopHandle() {
+    return reinterpret_cast<HWND>(std::uintptr_t(0x10));
+}
 
 } // namespace
 
 // No window outlives the platform.
-BOOL IsWindow(HWND window) { return platform::Platform::Exists() && Windows().IsWindow(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+    return platform::Platform::Exists() && Windows().IsWindow(window) ? TRUE : FALSE;
+}
 
-BOOL IsWindowVisible(HWND window) { return Windows().ReallyVisible(window) ? TRUE : FALSE; }
+BOOL IsWindowVisible(HWND window) {
+    return Windows().ReallyVisible(window) ? TRUE : FALSE;
+}
 
 BOOL IsIconic(HWND window) {
     const platform::WindowRecord* record = Windows().Find(window);
     return record && record->minimized ? TRUE : FALSE;
 }
 
-BOOL ShowWindow(HWND window, int command) { return Windows().Show(window, command) ? TRUE : FALSE; }
+BOOL ShowWindow(HWND window, int command) {
+    return Windows().Show(window, command) ? TRUE : FALSE;
+}
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     if (!Windows().IsWindow(window))
@@ -72,7 +80,9 @@ BOOL ScreenToClient(HWND window, POINT* point) {
     return TRUE;
 }
 
-LONG GetWindowLongW(HWND window, int index) { return LONG(Windows().Style(window, index)); }
+LONG GetWindowLongW(HWND window, int index) {
+    return LONG(Windows().Style(window, index));
+}
 
 LONG SetWindowLongW(HWND window, int index, LONG value) {
     LONG previous = GetWindowLongW(window, index);
@@ -87,9 +97,13 @@ BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
-HWND SetActiveWindow(HWND window) { return Windows().SetActive(window); }
+HWND SetActiveWindow(HWND window) {
+    return Windows().SetActive(window);
+}
 
-HWND GetDesktopWindow() { return DesktopHandle(); }
+HWND GetDesktopWindow() {
+    return DesktopHandle();
+}
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Windows().Send(window, message, wParam, lParam);
@@ -100,7 +114,9 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-void PostQuitMessage(int exitCode) { platform::PostQuit(exitCode); }
+void PostQuitMessage(int exitCode) {
+    platform::PostQuit(exitCode);
+}
 
 BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
     if (!Windows().IsWindow(window))
@@ -120,13 +136,17 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) {
     return platform::RegisterHotKeyFor(window, id, modifiers, virtualKey) ? TRUE : FALSE;
 }
 
-BOOL UnregisterHotKey(HWND window, int id) { return platform::UnregisterHotKeyFor(window, id) ? TRUE : FALSE; }
+BOOL UnregisterHotKey(HWND window, int id) {
+    return platform::UnregisterHotKeyFor(window, id) ? TRUE : FALSE;
+}
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, void*) {
     return platform::StartTimer(window, id, milliseconds);
 }
 
-BOOL KillTimer(HWND window, UINT_PTR id) { return platform::StopTimer(window, id) ? TRUE : FALSE; }
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    return platform::StopTimer(window, id) ? TRUE : FALSE;
+}
 
 BOOL _TrackMouseEvent(TRACKMOUSEEVENT* track) {
     if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT))
@@ -134,6 +154,10 @@ BOOL _TrackMouseEvent(TRACKMOUSEEVENT* track) {
     return platform::TrackMouse(track->hwndTrack, track->dwFlags, track->dwHoverTime) ? TRUE : FALSE;
 }
 
-HWND SetFocus(HWND window) { return platform::SetFocusWindow(window); }
+HWND SetFocus(HWND window) {
+    return platform::SetFocusWindow(window);
+}
 
-HWND GetFocus() { return platform::FocusWindow(); }
+HWND GetFocus() {
+    return platform::FocusWindow();
+}

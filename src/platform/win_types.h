@@ -66,15 +66,33 @@ struct MSG {
     LPARAM lParam = 0;
 };
 
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return DWORD(r) | (DWORD(g) << 8) | (DWORD(b) << 16); }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
-constexpr WORD LOWORD(std::uintptr_t v) { return WORD(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return WORD((v >> 16) & 0xFFFF); }
-constexpr LPARAM MAKELPARAM(int low, int high) { return LPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
-constexpr int GET_X_LPARAM(LPARAM v) { return std::int16_t(LOWORD(std::uintptr_t(v))); }
-constexpr int GET_Y_LPARAM(LPARAM v) { return std::int16_t(HIWORD(std::uintptr_t(v))); }
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return DWORD(r) | (DWORD(g) << 8) | (DWORD(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) {
+    return BYTE(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+    return BYTE((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+    return BYTE((c >> 16) & 0xFF);
+}
+constexpr WORD LOWORD(std::uintptr_t v) {
+    return WORD(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v) {
+    return WORD((v >> 16) & 0xFFFF);
+}
+constexpr LPARAM MAKELPARAM(int low, int high) {
+    return LPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16));
+}
+constexpr int GET_X_LPARAM(LPARAM v) {
+    return std::int16_t(LOWORD(std::uintptr_t(v)));
+}
+constexpr int GET_Y_LPARAM(LPARAM v) {
+    return std::int16_t(HIWORD(std::uintptr_t(v)));
+}
 
 // Window messages.
 inline constexpr UINT WM_CREATE = 0x0001;

@@ -21,7 +21,9 @@ LRESULT DefaultProcedure::WindowProc(HWND window, UINT message, WPARAM wParam, L
     return DefaultWindowProcedure(window, message, wParam, lParam);
 }
 
-void Erase(std::vector<HWND>& list, HWND window) { list.erase(std::remove(list.begin(), list.end(), window), list.end()); }
+void Erase(std::vector<HWND>& list, HWND window) {
+    list.erase(std::remove(list.begin(), list.end(), window), list.end());
+}
 
 } // namespace
 
@@ -140,11 +142,14 @@ void WindowSystem::DestroyOne(HWND window) {
     }
     if (active == window)
         active = nullptr;
-    // The record leaves the model now; it dies when the last dispatch holding it returns, a native view with it.
+    // The record leaves the model now; it dies when the last dispatch holding it returns, a native view with
+    // it.
     retired.push_back(std::move(windows.extract(window).mapped()));
 }
 
-bool WindowSystem::IsWindow(HWND window) const { return window && windows.count(window) != 0; }
+bool WindowSystem::IsWindow(HWND window) const {
+    return window && windows.count(window) != 0;
+}
 
 WindowRecord* WindowSystem::Find(HWND window) {
     auto found = windows.find(window);
@@ -457,6 +462,5 @@ void WindowSystem::UserMinimized(HWND window, bool minimized) {
     else
         Restore(*record);
 }
-
 
 } // namespace platform

@@ -1,5 +1,5 @@
-// The window model: handles, classes, owners, geometry, visibility, z-order and synchronous messages, with the
-// rules the launcher's code relies on. Displays mirror it; tests read it.
+// The window model: handles, classes, owners, geometry, visibility, z-order and synchronous messages, with
+// the rules the launcher's code relies on. Displays mirror it; tests read it.
 #pragma once
 
 #include "platform/cairo_handles.h"
@@ -47,7 +47,7 @@ struct WindowRecord {
     int dialogTemplate = 0; // the template a dialog was made from; 0 for other windows
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect;             // screen coordinates for top-level windows, parent client coordinates for children
+    RECT rect; // screen coordinates for top-level windows, parent client coordinates for children
     std::u16string text;
     bool minimized = false;
     bool hiddenByOwnerMinimize = false;
@@ -63,10 +63,11 @@ struct WindowRecord {
     HFONT font = nullptr;
     std::unique_ptr<NativeBrowser> native;
     std::unique_ptr<WindowAttachment> attachment;
-    // Dispatches that reached the window and have not returned; a destroyed record is kept until none is left.
+    // Dispatches that reached the window and have not returned; a destroyed record is kept until none is
+    // left.
     int dispatching = 0;
     bool destroying = false; // its destruction has begun: destroying it again does nothing
-    bool destroyed = false; // gone from the model; only a dispatch still running holds it
+    bool destroyed = false;  // gone from the model; only a dispatch still running holds it
 
     bool Visible() const { return (style & WS_VISIBLE) != 0; }
     bool IsChild() const { return (style & WS_CHILD) != 0; }
@@ -96,8 +97,8 @@ public:
     WindowSystem& operator=(const WindowSystem&) = delete;
 
     // Keeps a window's record, and so its class procedure and native view, alive while something runs on its
-    // behalf: a message's dispatch, a browser event. A window destroyed meanwhile leaves the model at once and
-    // its record goes when the outermost hold ends, so a handler may destroy the window it runs in.
+    // behalf: a message's dispatch, a browser event. A window destroyed meanwhile leaves the model at once
+    // and its record goes when the outermost hold ends, so a handler may destroy the window it runs in.
     class Hold {
     public:
         Hold(WindowSystem& windows, HWND window);
@@ -172,7 +173,7 @@ private:
     std::map<std::string, ClassFactory> classes;
     std::map<HWND, std::unique_ptr<WindowRecord>> windows;
     std::vector<std::unique_ptr<WindowRecord>> retired; // destroyed, held by a dispatch still running
-    std::vector<HWND> topLevels; // bottom to top
+    std::vector<HWND> topLevels;                        // bottom to top
     std::vector<HWND> presentDirty;
     std::uintptr_t nextHandle = 0x10000;
     HWND active = nullptr;

@@ -2,13 +2,21 @@
 
 #include <cstring>
 
-CGdiPlusPng::~CGdiPlusPng() { delete image; }
+CGdiPlusPng::~CGdiPlusPng() {
+    delete image;
+}
 
-UINT CGdiPlusPng::Width() const { return image ? image->GetWidth() : 0; }
+UINT CGdiPlusPng::Width() const {
+    return image ? image->GetWidth() : 0;
+}
 
-UINT CGdiPlusPng::Height() const { return image ? image->GetHeight() : 0; }
+UINT CGdiPlusPng::Height() const {
+    return image ? image->GetHeight() : 0;
+}
 
-CGdiPlusPngResource::~CGdiPlusPngResource() { Clear(); }
+CGdiPlusPngResource::~CGdiPlusPngResource() {
+    Clear();
+}
 
 void CGdiPlusPngResource::Clear() {
     if (image) {

@@ -12,8 +12,8 @@ UpdateLayeredTool* UpdateLayeredTool::Instance() {
     auto* tool = new UpdateLayeredTool();
     tool->user32 = LoadLibraryW(u"User32.DLL");
     if (tool->user32) {
-        tool->updateLayeredWindow =
-            reinterpret_cast<UpdateLayeredWindowFunction>(GetProcAddress(tool->user32, "UpdateLayeredWindow"));
+        tool->updateLayeredWindow = reinterpret_cast<UpdateLayeredWindowFunction>(
+            GetProcAddress(tool->user32, "UpdateLayeredWindow"));
         tool->setLayeredWindowAttributes = reinterpret_cast<SetLayeredWindowAttributesFunction>(
             GetProcAddress(tool->user32, "SetLayeredWindowAttributes"));
     }

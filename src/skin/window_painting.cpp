@@ -6,8 +6,8 @@ void StretchBitmap(CDC& dc, CBitmap& bitmap, int width, int height, int sourceHe
     memory.SelectObject(&bitmap);
     BITMAP info;
     bitmap.GetBitmap(&info);
-    dc.StretchBlt(0, 0, width, height, &memory, 0, 0, info.bmWidth, sourceHeight ? sourceHeight : info.bmHeight,
-                  SRCCOPY);
+    dc.StretchBlt(0, 0, width, height, &memory, 0, 0, info.bmWidth,
+                  sourceHeight ? sourceHeight : info.bmHeight, SRCCOPY);
 }
 
 void PaintMinimizedIcon(CWnd& window, HICON icon) {

@@ -15,7 +15,8 @@ protected:
     }
     ::testing::AssertionResult AskToLeave(Window game) {
         input->Click(TitleButtonCentre(Geometry(game), WorkArea(X())->width, closeButton));
-        return WaitUntil([&] { return ConfirmWindow(Launcher().Pid()).has_value(); }, 5s, "the exit question");
+        return WaitUntil([&] { return ConfirmWindow(Launcher().Pid()).has_value(); }, 5s,
+                         "the exit question");
     }
 };
 
@@ -28,7 +29,8 @@ TEST_F(DialogsTest, ThePanelsButtonsLightUpUnderThePointerAndMinimiseTakesBothWi
     const Point minimise{before.x + 859 + 12, before.y + 90 + 12};
     input->MoveMouse(before.x + 600, before.y + 30);
     std::optional<Image> normal;
-    ASSERT_TRUE(WaitUntil([&] { return (normal = recorder->Take("normal")).has_value(); }, 5s, "a screenshot"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return (normal = recorder->Take("normal")).has_value(); }, 5s, "a screenshot"));
     input->MoveMouse(minimise);
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -78,14 +80,16 @@ TEST_F(DialogsTest, TheExitQuestionTakesEscapeAsNoAndEnterAsYes) {
 
     ASSERT_TRUE(AskToLeave(game));
     recorder->Take("exit question");
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == ConfirmWindow(pid); }, 5s, "the question active"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ActiveWindow(X()) == ConfirmWindow(pid); }, 5s, "the question active"));
     input->KeyTap(XK_Escape);
     ASSERT_TRUE(WaitUntil([&] { return !ConfirmWindow(pid); }, 5s, "the question gone"));
     EXPECT_TRUE(Launcher().IsRunning());
     EXPECT_TRUE(Viewable(X(), game));
 
     ASSERT_TRUE(AskToLeave(game));
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == ConfirmWindow(pid); }, 5s, "the question active"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ActiveWindow(X()) == ConfirmWindow(pid); }, 5s, "the question active"));
     input->KeyTap(XK_Return);
     EXPECT_EQ(Launcher().WaitForExit(10s), 16);
 }
@@ -103,7 +107,8 @@ TEST_F(DialogsTest, EnterAndEscapeInTheGamePageReachThePageAndCloseNothing) {
     input->MoveMouse(rect.x + rect.width / 2, rect.y + 300);
     input->Click({rect.x + rect.width / 2, rect.y + 300});
     auto reported = [&](const char* key) {
-        return site->Get("/probe/keys").body.find(std::string("\"key\":\"") + key + "\"") != std::string::npos;
+        return site->Get("/probe/keys").body.find(std::string("\"key\":\"") + key + "\"") !=
+               std::string::npos;
     };
     // Each key is pressed once the page has the focus, which the click gives it.
     ASSERT_TRUE(WaitUntil(

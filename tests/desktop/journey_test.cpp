@@ -29,8 +29,8 @@ protected:
         WaitUntil([&] { return (menu = PopupMenu()).has_value(); }, 5s, "the tray menu");
         return menu;
     }
-    // The one item fills the menu; the tray lies at the bottom, so it is there only when the menu opened above
-    // the pointer, whole.
+    // The one item fills the menu; the tray lies at the bottom, so it is there only when the menu opened
+    // above the pointer, whole.
     void ChooseOnlyItem(const Rect& menu) {
         input->MoveMouse(menu.Center());
         input->Click(menu.Center());
@@ -97,7 +97,8 @@ TEST_F(JourneyTest, ChangingServerGoesBackToTheReloadedLoginPageAndTakesTheTrayI
     input->Click(ConfirmOk(Question()));
     ASSERT_TRUE(WaitUntil([&] { return LoginWindow(Launcher().Pid()) && !GameWindow(Launcher().Pid()); }, 10s,
                           "the login screen instead of the game"));
-    EXPECT_TRUE(WaitUntil([&] { return RequestsFor("/hsr/index.php") > loginPages; }, 10s, "the page reloaded"));
+    EXPECT_TRUE(
+        WaitUntil([&] { return RequestsFor("/hsr/index.php") > loginPages; }, 10s, "the page reloaded"));
     EXPECT_TRUE(WaitUntil([&] { return !TrayIcon(); }, 5s, "the tray icon gone"));
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == LoginWindow(Launcher().Pid()); }, 5s,
                           "the login window active"));

@@ -7,9 +7,13 @@ namespace desktop {
 
 namespace {
 
-Atom Intern(::Display* display, const char* name) { return XInternAtom(display, name, False); }
+Atom Intern(::Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
 
-bool IsLoginSized(const Rect& rect) { return rect.width == 980 && rect.height == 668; }
+bool IsLoginSized(const Rect& rect) {
+    return rect.width == 980 && rect.height == 668;
+}
 
 } // namespace
 
@@ -105,17 +109,16 @@ std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
         return std::nullopt;
     for (Window window : ViewableWindows(pid)) {
         std::optional<Rect> rect = RootGeometry(X(), window);
-        if (rect && rect->x == 0 && rect->y == 0 && rect->width == area->width && rect->height == area->height &&
-            WindowName(X(), window) != gameName)
+        if (rect && rect->x == 0 && rect->y == 0 && rect->width == area->width &&
+            rect->height == area->height && WindowName(X(), window) != gameName)
             return window;
     }
     return std::nullopt;
 }
 
 ::testing::AssertionResult LauncherDesktop::WaitForLoginScreen(pid_t pid) {
-    return WaitUntil(
-        [&] { return LoginWindow(pid) && LoginPanel(pid) && RequestsFor("/hsr/index.php") > 0; }, 20s,
-        "the login window, its panel and the login page's request");
+    return WaitUntil([&] { return LoginWindow(pid) && LoginPanel(pid) && RequestsFor("/hsr/index.php") > 0; },
+                     20s, "the login window, its panel and the login page's request");
 }
 
 ::testing::AssertionResult LauncherDesktop::SignIn(pid_t pid, const std::string& account, bool waitForGame) {
@@ -124,8 +127,8 @@ std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
         return ::testing::AssertionFailure() << "no login window to sign in on";
     std::optional<Rect> rect = RootGeometry(X(), *login);
     // The field takes typing once the page has loaded (its load event reaches the site).
-    if (!WaitUntil([&] { return site->Get("/probe/load").body.find("/hsr/index.php") != std::string::npos; }, 20s,
-                   "the login page's load event"))
+    if (!WaitUntil([&] { return site->Get("/probe/load").body.find("/hsr/index.php") != std::string::npos; },
+                   20s, "the login page's load event"))
         return ::testing::AssertionFailure() << "the login page did not load";
     input->Click({rect->x + 270 + 470, rect->y + 141 + 190});
     // Typing goes where the keyboard focus is: wait until the click has given it to the panel.
@@ -169,7 +172,8 @@ std::string UrlEncode(const std::string& text) {
 
 ::testing::AssertionResult LauncherDesktop::OpenGameAt(const std::string& page, Window& game) {
     const std::string address = page + (page.find('?') == std::string::npos ? "?" : "&") + "client=1";
-    if (site->Post("/bench/game-address", "address=" + UrlEncode(address), "application/x-www-form-urlencoded")
+    if (site->Post("/bench/game-address", "address=" + UrlEncode(address),
+                   "application/x-www-form-urlencoded")
             .status != 200)
         return ::testing::AssertionFailure() << "the site did not take the game address";
     const pid_t pid = Launcher().Pid();
@@ -178,8 +182,8 @@ std::string UrlEncode(const std::string& text) {
     if (auto signedIn = SignIn(pid, "traveller", false); !signedIn)
         return signedIn;
     const std::string path = page.substr(0, page.find('?'));
-    auto opened =
-        WaitUntil([&] { return GameWindow(pid) && RequestsFor(path) > 0; }, 20s, "the test page in the game window");
+    auto opened = WaitUntil([&] { return GameWindow(pid) && RequestsFor(path) > 0; }, 20s,
+                            "the test page in the game window");
     if (!opened)
         return opened;
     game = *GameWindow(pid);
@@ -189,7 +193,8 @@ std::string UrlEncode(const std::string& text) {
 ::testing::AssertionResult LauncherDesktop::LeaveAndStartAgain(Window game, Process*& second) {
     const pid_t pid = Launcher().Pid();
     input->Click(TitleButtonCentre(Geometry(game), WorkArea(X())->width, closeButton));
-    if (auto asked = WaitUntil([&] { return ConfirmWindow(pid).has_value(); }, 5s, "the exit question"); !asked)
+    if (auto asked = WaitUntil([&] { return ConfirmWindow(pid).has_value(); }, 5s, "the exit question");
+        !asked)
         return asked;
     input->Click(ConfirmOk(Geometry(*ConfirmWindow(pid))));
     if (const std::optional<int> status = Launcher().WaitForExit(10s); status != 16)
@@ -222,8 +227,8 @@ Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButto
         std::optional<Rect> now = RootGeometry(X(), window);
         return now && std::abs(now->x - target.x) <= resistance && std::abs(now->y - target.y) <= resistance;
     };
-    // The window manager takes the pointer some time after the press: each step waits for the window to follow,
-    // and the button is let go only once it has arrived (the pointer shakes until then).
+    // The window manager takes the pointer some time after the press: each step waits for the window to
+    // follow, and the button is let go only once it has arrived (the pointer shakes until then).
     constexpr int steps = 10;
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     input->Drag(from, to, {.steps = steps, .afterStep = [&](int step) {
@@ -245,8 +250,8 @@ Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButto
                            }});
     if (!result) {
         const Rect now = RootGeometry(X(), window).value_or(Rect{});
-        result << " (from " << start->x << "," << start->y << " to " << target.x << "," << target.y << ", now at "
-               << now.x << "," << now.y << ")";
+        result << " (from " << start->x << "," << start->y << " to " << target.x << "," << target.y
+               << ", now at " << now.x << "," << now.y << ")";
     }
     return result;
 }
@@ -320,7 +325,9 @@ std::vector<std::string> LauncherDesktop::RequestRecords(const std::string& path
     return records;
 }
 
-std::string LauncherDesktop::Requests() const { return site->Get("/probe/requests").body; }
+std::string LauncherDesktop::Requests() const {
+    return site->Get("/probe/requests").body;
+}
 
 int LauncherDesktop::RequestsFor(const std::string& path) const {
     const std::string body = Requests();

@@ -1,5 +1,5 @@
-// A desktop with the demo site and the real launcher on it, and the reads and moves that the journey tests and
-// the scripted tour share.
+// A desktop with the demo site and the real launcher on it, and the reads and moves that the journey tests
+// and the scripted tour share.
 #pragma once
 
 #include "harness.h"

@@ -35,7 +35,8 @@ protected:
     }
     Rect FullScreen() const { return {0, 0, DisplayWidth(X(), 0), DisplayHeight(X(), 0)}; }
     // The window's place and the window manager's full-screen mark, both as expected.
-    ::testing::AssertionResult WaitForMode(Window game, const Rect& place, bool fullScreen, const char* what) {
+    ::testing::AssertionResult WaitForMode(Window game, const Rect& place, bool fullScreen,
+                                           const char* what) {
         ::testing::AssertionResult result = WaitUntil(
             [&] {
                 return Geometry(game) == place &&
@@ -70,7 +71,8 @@ TEST_F(PageRightsTest, APagesFullScreenIsTheWindowsOwnAndF11OrEscapeLeaveBoth) {
 
     // Again, and this time F11 leaves both.
     input->Click(middle);
-    ASSERT_TRUE(WaitUntil([&] { return CountReported("change", "in") == 2; }, 5s, "the page full screen again"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return CountReported("change", "in") == 2; }, 5s, "the page full screen again"));
     ASSERT_TRUE(WaitForMode(game, FullScreen(), true, "full screen for the page again"));
     input->KeyTap(XK_F11);
     ASSERT_TRUE(WaitUntil([&] { return CountReported("change", "out") == 2; }, 5s, "the page left by F11"));
@@ -111,7 +113,8 @@ TEST_F(PageRightsTest, ASiteBehindHttpAuthenticationIsSignedIntoByKeyboard) {
     // A first page, then the members' area, which asks for a name and a password.
     Window game = 0;
     ASSERT_TRUE(OpenGameAt("/test/link.html?to=" + UrlEncode("/test/members/"), game));
-    ASSERT_TRUE(WaitUntil([&] { return RequestsFor("/test/members/") > 0; }, 10s, "the members' area asked for"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return RequestsFor("/test/members/") > 0; }, 10s, "the members' area asked for"));
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));
     // The engine's sign-in dialog shows over the page, its name field first.
     const Point middle{Maximised().width / 2, Maximised().height / 2};
@@ -144,8 +147,9 @@ TEST_F(PageRightsTest, TheWebProcessRunsConfinedAndCannotSeeThePlayersFiles) {
     std::ofstream(planted) << "the player's own";
     ASSERT_TRUE(WaitForLoginScreen(Launcher().Pid()));
     std::optional<pid_t> web;
-    ASSERT_TRUE(WaitUntil([&] { return (web = FindDescendant(Launcher().Pid(), "WebKitWebProces")).has_value(); },
-                          10s, "the web process"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return (web = FindDescendant(Launcher().Pid(), "WebKitWebProces")).has_value(); },
+                  10s, "the web process"));
     const std::filesystem::path ownNamespace = "/proc/" + std::to_string(Launcher().Pid()) + "/ns/mnt";
     const std::filesystem::path webNamespace = "/proc/" + std::to_string(*web) + "/ns/mnt";
     EXPECT_NE(std::filesystem::read_symlink(ownNamespace), std::filesystem::read_symlink(webNamespace))
@@ -156,8 +160,8 @@ TEST_F(PageRightsTest, TheWebProcessRunsConfinedAndCannotSeeThePlayersFiles) {
     EXPECT_TRUE(std::filesystem::exists(planted));
     // Confined, the page still reads the launcher's external object.
     EXPECT_TRUE(WaitUntil(
-        [&] { return site->Get("/probe/external").body.find("\"value\":\"Wibble\"") != std::string::npos; }, 10s,
-        "the external object in the login page"));
+        [&] { return site->Get("/probe/external").body.find("\"value\":\"Wibble\"") != std::string::npos; },
+        10s, "the external object in the login page"));
     EXPECT_EQ(Launcher().Stderr().find("sandbox"), std::string::npos) << Launcher().Stderr();
 }
 

@@ -56,7 +56,8 @@ private:
         desktop.input->MoveMouse(area.width / 2, area.height / 2);
         ShotWhen("game-maximised", [&](const Image& screen) { return GameShown(screen, game, true); });
 
-        Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, restoreButton));
+        Click(
+            LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, restoreButton));
         Expect(WaitUntil([&] { return Width(game) == 1000; }, 5s, "normal mode"), "restore");
         desktop.input->MoveMouse(desktop.Geometry(game).Center());
         ShotWhen("game-normal", [&](const Image& screen) { return GameShown(screen, game, false); });
@@ -79,7 +80,8 @@ private:
                          "shown"),
                "boss key again");
 
-        const Point close = LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, closeButton);
+        const Point close =
+            LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, closeButton);
         std::optional<Image> unhovered = GrabScreen(desktop.X());
         desktop.input->MoveMouse(close);
         WaitUntil([&] { return Changed(unhovered, close); }, 2s, "the close button's hover slice");
@@ -92,7 +94,8 @@ private:
         }
 
         std::optional<Image> before = GrabScreen(desktop.X());
-        Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, cleanCacheButton));
+        Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width,
+                                                 cleanCacheButton));
         if (WaitUntil([&] { return desktop.CleanerVeil(pid).has_value(); }, 5s, "cleaner")) {
             // The veil darkens the screen once it is drawn.
             ShotWhen("cache-cleaner", [&](const Image& screen) {
@@ -103,7 +106,8 @@ private:
         WaitUntil([&] { return !desktop.CleanerVeil(pid); }, 20s, "cleaner done");
 
         std::vector<Window> icons = TrayIcons(desktop.X());
-        if (Expect(!icons.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure(), "tray icon")) {
+        if (Expect(!icons.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure(),
+                   "tray icon")) {
             std::optional<Rect> icon = RootGeometry(desktop.X(), icons.front());
             std::optional<Image> beforeMenu = GrabScreen(desktop.X());
             Click(icon->Center(), Button3);
@@ -116,7 +120,8 @@ private:
             desktop.input->KeyTap(XK_Escape);
         }
 
-        Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width, changeServerButton));
+        Click(LauncherDesktop::TitleButtonCentre(*RootGeometry(desktop.X(), game), area.width,
+                                                 changeServerButton));
         if (Expect(WaitUntil([&] { return desktop.ConfirmWindow(pid).has_value(); }, 5s, "server question"),
                    "change server")) {
             QuestionShot("change-server-question", pid);

@@ -85,7 +85,8 @@ TEST_F(BrowserHostingTest, TheControlStartsHiddenWithoutBorderOrScrollBarsAndNav
         VARIANT empty;
         VariantInit(&empty);
         window.browser.Navigate(u"https://localhost:8443/game/?client=1", &empty, &empty, &empty, &empty);
-        EXPECT_EQ(Page().navigations, (std::vector<std::u16string>{u"https://localhost:8443/game/?client=1"}));
+        EXPECT_EQ(Page().navigations,
+                  (std::vector<std::u16string>{u"https://localhost:8443/game/?client=1"}));
         EXPECT_EQ(window.asked.size(), 1u) << "the browser asks its host before it goes";
         window.browser.Refresh();
         EXPECT_EQ(Page().reloads, 1);

@@ -126,8 +126,8 @@ TEST_F(ConfirmDlgTest, KeysAndCloseRequestsGiveTheirResults) {
     const Case cases[] = {
         {"Enter", [](HWND window) { usertest::User().KeyPressed(window, VK_RETURN); }, IDOK},
         {"Escape", [](HWND window) { usertest::User().KeyPressed(window, VK_ESCAPE); }, IDCANCEL},
-        {"close request from the window manager", [](HWND window) { usertest::User().CloseRequested(window); },
-         IDCANCEL},
+        {"close request from the window manager",
+         [](HWND window) { usertest::User().CloseRequested(window); }, IDCANCEL},
         {"WM_CLOSE", [](HWND window) { SendMessageW(window, WM_CLOSE, 0, 0); }, IDCANCEL},
     };
     for (const Case& test : cases) {
@@ -305,12 +305,13 @@ TEST_F(ConfirmDlgTest, CancelStripMissingLeavesOkOnTopAndTheKeyboardWorks) {
             EXPECT_EQ(shown.cancelButton.image, nullptr);
         });
         // OK's window now covers Cancel's: a click where Cancel's picture would be is OK.
-        EXPECT_EQ(Run(dialog,
-                      [](HWND window) {
-                          usertest::User().ButtonPressed(window, {180, 85}, platform::MouseButton::Left, 800000);
-                          usertest::User().ButtonReleased(window, {180, 85}, platform::MouseButton::Left);
-                      }),
-                  IDOK);
+        EXPECT_EQ(
+            Run(dialog,
+                [](HWND window) {
+                    usertest::User().ButtonPressed(window, {180, 85}, platform::MouseButton::Left, 800000);
+                    usertest::User().ButtonReleased(window, {180, 85}, platform::MouseButton::Left);
+                }),
+            IDOK);
     }
     CConfirmDlg dialog;
     EXPECT_EQ(Run(dialog, [](HWND window) { usertest::User().KeyPressed(window, VK_ESCAPE); }), IDCANCEL);

@@ -116,10 +116,8 @@ TEST_F(DatabaseFileTest, CheckingLeavesNothingNewInTheFolder) {
         bool writeAheadLog;
         bool scribbled;
     } cases[] = {
-        {"rollback.sqlite", false, false},
-        {"log.sqlite", true, false},
-        {"broken log.sqlite", true, true},
-        {"odd ?mode=rw&immutable=0#%41.sqlite", false, false},
+        {"rollback.sqlite", false, false},          {"log.sqlite", true, false},
+        {"broken log.sqlite", true, true},          {"odd ?mode=rw&immutable=0#%41.sqlite", false, false},
         {"\xFF\xC3 not UTF-8.sqlite", true, false},
     };
     for (const auto& test : cases) {

@@ -90,7 +90,8 @@ protected:
             usertest::User().WindowMinimized(Window(), false);
             break;
         case Act::PageEntersFullScreen:
-            EXPECT_TRUE(Browser()->PageRequestsFullScreen()) << "the game window takes the page's full screen";
+            EXPECT_TRUE(Browser()->PageRequestsFullScreen())
+                << "the game window takes the page's full screen";
             break;
         case Act::PageLeavesFullScreen:
             Browser()->PageExitsFullScreen();

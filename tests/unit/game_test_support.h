@@ -88,7 +88,8 @@ protected:
     void DoubleClick(POINT point) {
         clickTime += 10000;
         for (int press = 0; press < 2; ++press) {
-            usertest::User().ButtonPressed(Window(), point, platform::MouseButton::Left, clickTime + 100 * press);
+            usertest::User().ButtonPressed(Window(), point, platform::MouseButton::Left,
+                                           clickTime + 100 * press);
             usertest::User().ButtonReleased(Window(), point, platform::MouseButton::Left);
         }
         platform::DispatchPending();

@@ -81,12 +81,9 @@ TEST_F(HandOffTest, OnlyWebAddressesOpenWhateverThePageChose) {
         bool opens;
     };
     const Case cases[] = {
-        {u"https://h/game/?client=1", true},
-        {u"HTTP://h/game/?client=1", true},
-        {u"javascript:alert(1)//client=1", false},
-        {u"file:///etc/passwd?client=1", false},
-        {u"data:text/html,client=1", false},
-        {u"client=1", false},
+        {u"https://h/game/?client=1", true},       {u"HTTP://h/game/?client=1", true},
+        {u"javascript:alert(1)//client=1", false}, {u"file:///etc/passwd?client=1", false},
+        {u"data:text/html,client=1", false},       {u"client=1", false},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(LoginPage().PageNavigates(c.address)) << "a caught address is always cancelled";

@@ -124,7 +124,8 @@ TEST_F(LayeredSkinTest, PaintFromPngKeepsTheCornerTakesTheImageSizeAndShowsItsAl
     auto pixel = [](cairo_surface_t* surface, int x, int y) {
         cairo_surface_flush(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
-        return *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4);
+        return *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface) +
+                                                       x * 4);
     };
     EXPECT_EQ(pixel(shown.get(), 0, 0) >> 24, 0u) << "a corner outside the outline is transparent";
     for (POINT p : {POINT{300, 200}, POINT{500, 40}, POINT{870, 100}, POINT{0, 0}})

@@ -25,7 +25,8 @@ TEST_F(LayeredToolWithoutLibraryTest, WithoutTheLibraryTheToolExistsEmptyAndNeve
     LayeredWindowSkin skin;
     skin.window = platform::Windows().Create(params);
     skin.SetLayeredAttributes(RGB(255, 0, 0), 150, LWA_COLORKEY | LWA_ALPHA);
-    EXPECT_EQ(DWORD(GetWindowLongW(skin.window, GWL_EXSTYLE)), WS_EX_LAYERED) << "the style bit is still added";
+    EXPECT_EQ(DWORD(GetWindowLongW(skin.window, GWL_EXSTYLE)), WS_EX_LAYERED)
+        << "the style bit is still added";
     EXPECT_FALSE(platform::Windows().Find(skin.window)->layered.attributesSet);
 }
 

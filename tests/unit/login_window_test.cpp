@@ -154,7 +154,8 @@ TEST_F(LoginWindowTest, ThePanelIsSeeThroughWhereItShowsItsKeyColourAndOpaqueOve
     cairo_surface_t* panel = display.presented[window.webPanel->m_hWnd].get();
     cairo_surface_flush(panel);
     auto alphaAt = [&](int x, int y) {
-        const unsigned char* row = cairo_image_surface_get_data(panel) + y * cairo_image_surface_get_stride(panel);
+        const unsigned char* row =
+            cairo_image_surface_get_data(panel) + y * cairo_image_surface_get_stride(panel);
         return reinterpret_cast<const std::uint32_t*>(row)[x] >> 24;
     };
     EXPECT_EQ(alphaAt(490, 40), 0u) << "the artwork's title band shows through";

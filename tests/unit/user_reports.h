@@ -5,6 +5,8 @@
 
 namespace usertest {
 
-inline platform::DisplayReports& User() { return platform::Platform::Current().reports; }
+inline platform::DisplayReports& User() {
+    return platform::Platform::Current().reports;
+}
 
 } // namespace usertest

@@ -45,7 +45,8 @@ public:
         if (std::getenv("DISPLAY"))
             return;
         std::string error;
-        session = desktop::XSession::Start({.windowManager = false, .compositor = false, .tray = false}, error);
+        session =
+            desktop::XSession::Start({.windowManager = false, .compositor = false, .tray = false}, error);
         if (session)
             setenv("DISPLAY", session->Display().c_str(), 1);
     }

@@ -46,7 +46,8 @@ private:
 
 class WindowLifetimeTest : public HeadlessTest {
 protected:
-    HWND MakeProbe(Probe& probe, std::function<void(HWND, UINT)> onMessage, DWORD style = WS_POPUP | WS_VISIBLE) {
+    HWND MakeProbe(Probe& probe, std::function<void(HWND, UINT)> onMessage,
+                   DWORD style = WS_POPUP | WS_VISIBLE) {
         Windows().RegisterClass("LifetimeProbe", [&probe, onMessage] {
             return std::make_unique<ProbeProcedure>(probe, onMessage);
         });
@@ -73,12 +74,15 @@ TEST_F(WindowLifetimeTest, AHandlerThatDestroysItsOwnWindowKeepsItsBehaviourUnti
              platform::DispatchPending();
          }},
         {"showing", WM_SHOWWINDOW, [](HWND window) { ShowWindow(window, SW_SHOW); }, WS_POPUP},
-        {"moving", WM_MOVE, [](HWND window) { SetWindowPos(window, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
-        {"sizing", WM_SIZE, [](HWND window) { SetWindowPos(window, nullptr, 0, 0, 60, 70, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"moving", WM_MOVE,
+         [](HWND window) { SetWindowPos(window, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+        {"sizing", WM_SIZE,
+         [](HWND window) { SetWindowPos(window, nullptr, 0, 0, 60, 70, SWP_NOMOVE | SWP_NOZORDER); }},
         {"the window manager's minimise", WM_SIZE,
          [](HWND window) { usertest::User().WindowMinimized(window, true); }},
         {"a key", WM_KEYDOWN, [](HWND window) { usertest::User().KeyPressed(window, VK_RETURN); }},
-        {"destroying it again from its own destruction", WM_DESTROY, [](HWND window) { DestroyWindow(window); }},
+        {"destroying it again from its own destruction", WM_DESTROY,
+         [](HWND window) { DestroyWindow(window); }},
         {"a timer", WM_TIMER,
          [](HWND window) {
              SetTimer(window, 7, 1, nullptr);

@@ -97,7 +97,8 @@ TEST_F(WindowModelTest, MinimisingAnOwnerHidesWhatItOwnsAndRestoringShowsItAgain
     ShowWindow(owner, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(owner));
     EXPECT_FALSE(IsWindowVisible(owned));
-    EXPECT_EQ(ownerRecorder.Count(WM_SHOWWINDOW), 1) << "minimising changes no visibility of the owner itself";
+    EXPECT_EQ(ownerRecorder.Count(WM_SHOWWINDOW), 1)
+        << "minimising changes no visibility of the owner itself";
     usertest::User().WindowMinimized(owner, false);
     EXPECT_FALSE(IsIconic(owner));
     EXPECT_TRUE(IsWindowVisible(owned));
@@ -214,7 +215,8 @@ TEST_F(WindowModelTest, TwoQuickPressesInPlaceMakeADoubleClick) {
         POINT secondPoint;
         bool isDouble;
     };
-    for (const Case& c : {Case{1200, {10, 10}, true}, Case{1600, {10, 10}, false}, Case{1200, {20, 10}, false}}) {
+    for (const Case& c :
+         {Case{1200, {10, 10}, true}, Case{1600, {10, 10}, false}, Case{1200, {20, 10}, false}}) {
         Recorder recorder;
         HWND window = MakeWindow(recorder, {0, 0, 100, 100}, WS_POPUP | WS_VISIBLE);
         usertest::User().ButtonPressed(window, {10, 10}, platform::MouseButton::Left, 1000);

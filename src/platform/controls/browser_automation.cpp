@@ -8,7 +8,9 @@ namespace platform {
 
 namespace {
 
-bool IsEmpty(const VARIANT* argument) { return !argument || argument->vt == VT_EMPTY; }
+bool IsEmpty(const VARIANT* argument) {
+    return !argument || argument->vt == VT_EMPTY;
+}
 
 } // namespace
 

@@ -2,8 +2,8 @@
 
 #include "platform/controls/controls.h"
 #include "platform/default_procedure.h"
-#include "platform/window_system.h"
 #include "platform/platform.h"
+#include "platform/window_system.h"
 
 namespace platform {
 
@@ -67,7 +67,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<WindowProcedure> MakeBrowserControl() { return std::make_unique<BrowserControl>(); }
+std::unique_ptr<WindowProcedure> MakeBrowserControl() {
+    return std::make_unique<BrowserControl>();
+}
 
 void SetBrowserEventSink(HWND window, BrowserEvents* sink) {
     WindowRecord* record = Windows().Find(window);

@@ -26,8 +26,9 @@ void Static::Paint(HWND window) {
     const DWORD type = record->style & SS_TYPEMASK;
     if (type == SS_BLACKFRAME) {
         HBRUSH black = CreateSolidBrush(0);
-        for (RECT edge : {RECT{0, 0, client.right, 1}, RECT{0, client.bottom - 1, client.right, client.bottom},
-                          RECT{0, 0, 1, client.bottom}, RECT{client.right - 1, 0, client.right, client.bottom}})
+        for (RECT edge :
+             {RECT{0, 0, client.right, 1}, RECT{0, client.bottom - 1, client.right, client.bottom},
+              RECT{0, 0, 1, client.bottom}, RECT{client.right - 1, 0, client.right, client.bottom}})
             FillRect(dc, &edge, black);
         DeleteObject(black);
     } else if (type == SS_BITMAP) {
@@ -87,6 +88,8 @@ LRESULT Static::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
-std::unique_ptr<WindowProcedure> MakeStatic() { return std::make_unique<Static>(); }
+std::unique_ptr<WindowProcedure> MakeStatic() {
+    return std::make_unique<Static>();
+}
 
 } // namespace platform

@@ -1,10 +1,10 @@
-// A tool-tip control: tools are windows with a text; relayed mouse moves over a tool show its tip after a short
-// rest, any press or a move elsewhere hides it.
+// A tool-tip control: tools are windows with a text; relayed mouse moves over a tool show its tip after a
+// short rest, any press or a move elsewhere hides it.
 #include "platform/controls/controls.h"
 
 #include "platform/default_procedure.h"
-#include "platform/window_system.h"
 #include "platform/platform.h"
+#include "platform/window_system.h"
 
 #include <glib.h>
 

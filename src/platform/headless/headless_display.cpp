@@ -186,7 +186,9 @@ void HeadlessDisplay::Missed(const std::string& why) {
     std::abort();
 }
 
-void HeadlessDisplay::TopLevelCreated(HWND window) { topLevels.insert(window); }
+void HeadlessDisplay::TopLevelCreated(HWND window) {
+    topLevels.insert(window);
+}
 
 void HeadlessDisplay::TopLevelDestroyed(HWND window) {
     topLevels.erase(window);
@@ -212,14 +214,17 @@ bool HeadlessDisplay::AddTrayIcon(const TrayIconRecord& icon) {
     return trayIcons.emplace(std::make_pair(icon.window, icon.id), icon).second;
 }
 
-bool HeadlessDisplay::RemoveTrayIcon(HWND window, UINT id) { return trayIcons.erase({window, id}) != 0; }
+bool HeadlessDisplay::RemoveTrayIcon(HWND window, UINT id) {
+    return trayIcons.erase({window, id}) != 0;
+}
 
 UINT HeadlessDisplay::TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) {
     menus.push_back({owner, items, at});
     return menuChoice ? menuChoice(menus.back()) : 0;
 }
 
-int HeadlessDisplay::MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+int HeadlessDisplay::MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
+                                UINT type) {
     if (QuitRequested())
         return 0;
     messageBoxes.push_back({owner, text, caption, type});

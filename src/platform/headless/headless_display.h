@@ -134,7 +134,8 @@ public:
     // The engine fails each fetch, or each removal, while these are set; the store stays as it is.
     bool webDataFetchFails = false;
     bool webDataRemovalFails = false;
-    // Given each request's answer when set, to give it now, later or never; otherwise requests answer at once.
+    // Given each request's answer when set, to give it now, later or never; otherwise requests answer at
+    // once.
     std::function<void(std::function<void()> answer)> webDataAnswers;
     int changes = 0;
     // Told why a dialog answer failed: its dialog never showed, or went before it could be answered.

@@ -34,6 +34,8 @@ bool OpenGtk(int& argc, char** argv) {
     return gtk_init_check(&argc, &argv);
 }
 
-std::unique_ptr<Display> MakeGtkDisplay() { return std::make_unique<GtkDisplay>(); }
+std::unique_ptr<Display> MakeGtkDisplay() {
+    return std::make_unique<GtkDisplay>();
+}
 
 } // namespace platform

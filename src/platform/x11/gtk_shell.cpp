@@ -22,7 +22,9 @@ void GtkShell::SetCursorShape(CursorShape shape) {
     windows.SetCursor(cursor.get());
 }
 
-POINT GtkShell::CursorPosition() { return CurrentPointerPosition(); }
+POINT GtkShell::CursorPosition() {
+    return CurrentPointerPosition();
+}
 
 UINT GtkShell::TrackPopupMenu(HWND, const std::vector<MenuItemRecord>& items, POINT at) {
     return RunPopupMenu(items, at);

@@ -82,9 +82,13 @@ void GtkWindows::BeginMoveDrag(HWND window, POINT screenPoint) {
         topLevel->BeginMoveDrag(screenPoint);
 }
 
-RECT GtkWindows::WorkArea() { return CurrentWorkArea(); }
+RECT GtkWindows::WorkArea() {
+    return CurrentWorkArea();
+}
 
-SIZE GtkWindows::ScreenSize() { return CurrentScreenSize(); }
+SIZE GtkWindows::ScreenSize() {
+    return CurrentScreenSize();
+}
 
 void GtkWindows::SetCursor(GdkCursor* shown) {
     cursor = shown;

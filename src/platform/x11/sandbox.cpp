@@ -10,10 +10,18 @@ bool SandboxCanStart(const std::string& bubblewrap) {
     if (access(bubblewrap.c_str(), X_OK) != 0)
         return false;
     // The namespaces every web process gets; a user namespace where the player is not root.
-    const char* arguments[] = {bubblewrap.c_str(), "--ro-bind",          "/",
-                               "/",                "--unshare-pid",      "--unshare-ipc",
-                               "--unshare-uts",    "--unshare-user-try", "--unshare-cgroup-try",
-                               "--die-with-parent", "--",                "/bin/true",
+    const char* arguments[] = {bubblewrap.c_str(),
+                               "--ro-bind",
+                               "/",
+                               "/",
+                               "--unshare-pid",
+                               "--unshare-ipc",
+                               "--unshare-uts",
+                               "--unshare-user-try",
+                               "--unshare-cgroup-try",
+                               "--die-with-parent",
+                               "--",
+                               "/bin/true",
                                nullptr};
     gint status = 0;
     GError* rawError = nullptr;

@@ -1,5 +1,6 @@
 // The web engine's bubblewrap sandbox: whether this machine can start it. Without user namespaces (or without
-// bubblewrap) the engine would fail every web process, so the launcher then runs pages unsandboxed and says so.
+// bubblewrap) the engine would fail every web process, so the launcher then runs pages unsandboxed and says
+// so.
 #pragma once
 
 #include <string>

@@ -26,7 +26,8 @@ std::pair<guint32, int> DoubleClickLimits() {
     gint time = 400;
     gint distance = 5;
     if (GtkSettings* settings = gtk_settings_get_default())
-        g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance, nullptr);
+        g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance,
+                     nullptr);
     return {guint32(time), distance};
 }
 

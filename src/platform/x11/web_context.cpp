@@ -139,7 +139,8 @@ void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
 
 } // namespace
 
-WebContext::WebContext() : sandboxCanStart(std::async(std::launch::async, [] { return SandboxCanStart(); })) {}
+WebContext::WebContext()
+    : sandboxCanStart(std::async(std::launch::async, [] { return SandboxCanStart(); })) {}
 
 WebContext::~WebContext() {
     if (cancellable)

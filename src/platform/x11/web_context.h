@@ -42,7 +42,7 @@ private:
     GObjectPtr<WebKitWebsiteDataManager> manager;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<GCancellable> cancellable;
-    std::vector<GObject*> views; // the views alive, oldest first; not owned
+    std::vector<GObject*> views;       // the views alive, oldest first; not owned
     std::future<bool> sandboxCanStart; // asked at once, so the answer is there when the first view needs it
 };
 

@@ -59,8 +59,8 @@ std::optional<DemoSite> DemoSite::Start(const DemoSiteOptions& options, std::str
     // Another run may take the port between our look and the server's bind: then wait for it again.
     const auto deadline = std::chrono::steady_clock::now() + options.portTimeout;
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (options.port != 0 &&
             !WaitUntil([&] { return PortFree(options.port); }, std::max(left, std::chrono::milliseconds(0)),
                        "the demo site's port to be free")) {

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <cstdlib>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -117,7 +117,8 @@ std::vector<ProcessStat> AllProcesses() {
         std::string state;
         pid_t ppid = 0;
         if (rest >> state >> ppid)
-            processes.push_back({pid_t(std::atoi(stat.c_str())), ppid, stat.substr(open + 1, close - open - 1)});
+            processes.push_back(
+                {pid_t(std::atoi(stat.c_str())), ppid, stat.substr(open + 1, close - open - 1)});
     }
     return processes;
 }
