@@ -59,7 +59,7 @@ struct Candidate {
 
 std::vector<Candidate> Candidates() {
     std::vector<Candidate> candidates;
-    auto add = [&](Program program, const std::string& hint) {
+    auto add = [&](const Program& program, const std::string& hint) {
         candidates.push_back(
             {program, Executable(program.binary) ? "" : program.binary.string() + " " + hint});
     };

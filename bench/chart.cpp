@@ -115,7 +115,8 @@ bool DrawRatioChart(const Report& report, const std::filesystem::path& png) {
     // Legend.
     for (std::size_t p = 0; p < peers.size(); ++p) {
         double x = 20 + double(p % 3) * 310;
-        double y = axisY + 36 + double(p / 3) * 22;
+        const std::size_t row = p / 3; // three peers to a row
+        double y = axisY + 36 + double(row) * 22;
         const Colour& colour = palette[p % std::size(palette)];
         cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
         cairo_rectangle(cr, x, y - 10, 14, 12);

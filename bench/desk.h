@@ -37,7 +37,7 @@ struct Program {
 
 // One program started on the desk with a fresh profile; ended with its process group when it goes.
 struct Running {
-    explicit Running(std::string prefix) : profile(prefix) {}
+    explicit Running(const std::string& prefix) : profile(prefix) {}
     desktop::TempDir profile;
     std::optional<desktop::Process> process;
     double startMs = 0; // wall clock just before the program was started

@@ -5,11 +5,11 @@
 #include "platform/gdi.h"
 #include "platform/glib_ptr.h"
 
+#include <pango/pango.h>
+
 #include <map>
 #include <memory>
 #include <vector>
-
-typedef struct _PangoContext PangoContext;
 
 namespace platform {
 

@@ -4,14 +4,14 @@
 
 #include "platform/win_types.h"
 
+#include <glib.h>
+
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
-
-typedef struct _GSource GSource;
 
 namespace platform {
 

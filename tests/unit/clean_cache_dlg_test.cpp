@@ -85,7 +85,7 @@ TEST_F(CleanCacheDlgTest, PassesRunCookieEntriesCookieFolderOtherEntriesCacheFol
     MakeFile(cacheFolder / "WebKitCache/record");
     std::vector<Step> steps;
     // The folders are looked at before the answer: once answered, the worker runs on.
-    display.webDataAnswers = [&](std::function<void()> answer) {
+    display.webDataAnswers = [&](const std::function<void()>& answer) {
         const bool cookieFileThere = Exists(cookieFolder / "cookies.sqlite");
         const bool cacheFileThere = Exists(cacheFolder / "WebKitCache/record");
         const std::size_t before = display.webDataRemovals.size();

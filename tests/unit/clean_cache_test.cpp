@@ -192,7 +192,7 @@ TEST_F(UrlCachePassTest, CancelDuringAnEntryEndsThePassAfterIt) {
     // The first two requests list the cache (the size query, then the search); the third removes the first
     // entry. The flag is set before its answer, as the worker runs on once answered.
     int requests = 0;
-    display.webDataAnswers = [&](std::function<void()> answer) {
+    display.webDataAnswers = [&](const std::function<void()>& answer) {
         if (++requests == 3)
             dialog.cancelRequested = true;
         answer();
@@ -204,7 +204,7 @@ TEST_F(UrlCachePassTest, CancelDuringAnEntryEndsThePassAfterIt) {
 TEST_F(UrlCachePassTest, EmptyCacheEndsThePassAtOnce) {
     display.webData.clear();
     int requests = 0;
-    display.webDataAnswers = [&](std::function<void()> answer) {
+    display.webDataAnswers = [&](const std::function<void()>& answer) {
         ++requests;
         answer();
     };

@@ -146,7 +146,7 @@ TEST(ComPtr, HoldsOneReferenceOfItsOwnAndGivesItBack) {
         EXPECT_EQ(object.count, 3);
         ComPtr<IDispatch> moved = std::move(copy);
         EXPECT_EQ(object.count, 3);
-        EXPECT_FALSE(copy);
+        EXPECT_FALSE(copy); // NOLINT(bugprone-use-after-move): the moved-from holder is what is checked
     }
     EXPECT_EQ(object.count, 1);
     {

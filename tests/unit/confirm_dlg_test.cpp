@@ -19,7 +19,6 @@ namespace {
 using platform::Windows;
 using skintest::Channel;
 using skintest::PixelAt;
-using skintest::timedOut;
 
 class ConfirmDlgTest : public skintest::DesktopTest {
 protected:

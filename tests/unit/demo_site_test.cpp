@@ -40,6 +40,7 @@ public:
         if (pid == 0) {
             dup2(writeEnd.Get(), STDOUT_FILENO); // the copy stays open across exec; both ends close
             std::vector<char*> argv;
+            argv.reserve(arguments.size() + 1);
             for (std::string& argument : arguments) {
                 argv.push_back(argument.data());
             }

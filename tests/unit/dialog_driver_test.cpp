@@ -14,7 +14,6 @@
 
 namespace {
 
-using platform::Windows;
 using skintest::timedOut;
 
 constexpr int confirmTemplate = int(CConfirmDlg::templateNumber);

@@ -50,7 +50,7 @@ TEST(UniqueFdTest, TheLastOwnerClosesTheDescriptorAndOnlyThen) {
              {
                  UniqueFd first(fd);
                  second = std::move(first);
-                 EXPECT_FALSE(first);
+                 EXPECT_FALSE(first); // NOLINT(bugprone-use-after-move): the moved-from holder is checked
              }
              check();
          }},

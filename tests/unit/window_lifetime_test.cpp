@@ -46,7 +46,7 @@ private:
 
 class WindowLifetimeTest : public HeadlessTest {
 protected:
-    HWND MakeProbe(Probe& probe, std::function<void(HWND, UINT)> onMessage,
+    HWND MakeProbe(Probe& probe, const std::function<void(HWND, UINT)>& onMessage,
                    DWORD style = WS_POPUP | WS_VISIBLE) {
         Windows().RegisterClass("LifetimeProbe", [&probe, onMessage] {
             return std::make_unique<ProbeProcedure>(probe, onMessage);

@@ -2,9 +2,9 @@
 // Its unmaps and maps arrive in the order it acted; its state properties are read as they are now.
 #pragma once
 
-#include <optional>
+#include <gdk/gdk.h>
 
-typedef struct _GdkWindow GdkWindow;
+#include <optional>
 
 namespace platform::x11 {
 

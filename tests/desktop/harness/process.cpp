@@ -34,13 +34,15 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::pair<std::stri
         }
     }
     for (const auto& [key, value] : extra) {
-        merged.push_back(key + "=" + value);
+        merged.push_back(key);
+        merged.back().append("=").append(value);
     }
     return merged;
 }
 
 std::vector<char*> CStrings(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (auto& text : strings) {
         pointers.push_back(text.data());
     }

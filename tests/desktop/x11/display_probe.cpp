@@ -280,7 +280,9 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
         keyed.paint = [](cairo_t* context, int width, int height) {
             cairo_set_source_rgb(context, 1, 0, 1);
             cairo_paint(context);
-            cairo_rectangle(context, width / 2, 0, width - width / 2, height);
+            // Whole pixels: the key colour's half ends exactly where the other begins.
+            const int half = width / 2;
+            cairo_rectangle(context, half, 0, width - half, height);
             cairo_set_source_rgb(context, 0, 1, 0);
             cairo_fill(context);
         };
