@@ -339,7 +339,7 @@ int LauncherDesktop::RequestsFor(const std::string& path) const {
 }
 
 std::filesystem::path LauncherDesktop::SourceFile(const std::string& relative) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+    return std::filesystem::path(YUNZHAN_SOURCE_DIR) / relative;
 }
 
 } // namespace desktop
