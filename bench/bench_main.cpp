@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
 
     RunInfo run;
     std::string error;
-    if (!EnterPrivateNetwork(error)) {
+    if (!desktop::EnterPrivateNetwork(error)) {
         std::fprintf(stderr,
                      "yunzhan-bench: no network of its own (%s); a desktop test running meanwhile "
                      "would share the demo site's port\n",

@@ -48,6 +48,8 @@ TEST_F(GameWindowTest, SigningInOpensTheGameMaximisedSignedInActiveAndOnTheTaskb
     EXPECT_EQ(Geometry(game), (Rect{0, 0, area.width, area.height}));
     EXPECT_EQ(WindowName(X(), game), gameName);
     EXPECT_FALSE(HasNetWmState(X(), game, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_EQ(WindowDepth(X(), game), 24)
+        << "an opaque window is not blended with the desktop on every frame";
     EXPECT_FALSE(LoginWindow(Launcher().Pid()));
     EXPECT_FALSE(LoginPanel(Launcher().Pid()));
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));

@@ -14,6 +14,10 @@ TEST_F(LoginScreenTest, TheArtworkIsCentredInTheWorkAreaWithPerPixelAlphaAndOneT
     EXPECT_EQ(rect.x, area.x + (area.width - 980) / 2);
     EXPECT_EQ(rect.y, area.y + (area.height - 668) / 2);
     EXPECT_EQ(*RootGeometry(X(), panel), rect) << "the panel lies exactly over the login window";
+    // Both are layered, so both blend under the compositor: the artwork by alpha, the panel by its colour
+    // key.
+    EXPECT_EQ(WindowDepth(X(), login), 32);
+    EXPECT_EQ(WindowDepth(X(), panel), 32);
 
     EXPECT_EQ(WindowName(X(), login), gameName);
     std::vector<WindowIcon> icons = NetWmIcons(X(), login);

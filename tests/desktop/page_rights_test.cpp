@@ -12,7 +12,9 @@ protected:
     // Signs in with the game page replaced by a test page and waits until its script has run there.
     Window OpenGamePage(const std::string& path) {
         Window game = 0;
-        if (!OpenGameAt(path, game) || !WaitForPageScript(path))
+        const ::testing::AssertionResult opened = OpenGameAt(path, game);
+        EXPECT_TRUE(opened);
+        if (!opened || !WaitForPageScript(path))
             return 0;
         WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active");
         return game;

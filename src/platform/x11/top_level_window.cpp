@@ -38,8 +38,6 @@ TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo)
     GdkScreen* screen = gtk_widget_get_screen(window.get());
     // Per-pixel alpha only blends under a compositing manager; without one the shape cuts the window instead.
     composited = gdk_screen_is_composited(screen);
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && composited)
-        gtk_widget_set_visual(window.get(), rgba);
     fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window.get()), fixed);
     gtk_widget_show(fixed);
@@ -76,6 +74,7 @@ void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientPare
         gtk_window_set_title(gtkWindow, title.c_str());
     }
     ApplyIcon(record.bigIcon, record.smallIcon);
+    ApplyTranslucency(record.exStyle & WS_EX_LAYERED);
     // Tool windows and owned windows stay off the taskbar unless they ask for an entry of their own.
     const bool appWindow = record.exStyle & WS_EX_APPWINDOW;
     const bool skipTaskbar = !appWindow && ((record.exStyle & WS_EX_TOOLWINDOW) || record.owner);
@@ -130,6 +129,23 @@ void TopLevelWindow::ApplyVisibility(bool visible, bool minimized) {
     }
     if (!gtk_widget_get_visible(window.get()))
         gtk_widget_show(window.get());
+}
+
+void TopLevelWindow::ApplyTranslucency(bool layered) {
+    GdkScreen* screen = gtk_widget_get_screen(window.get());
+    GdkVisual* rgba = composited ? gdk_screen_get_rgba_visual(screen) : nullptr;
+    const bool wanted = layered && rgba;
+    if (wanted == translucent)
+        return;
+    translucent = wanted;
+    // An X window keeps the visual it was made with: one already made is made again, and shown again by the
+    // visibility that follows.
+    if (gtk_widget_get_realized(window.get())) {
+        gtk_widget_hide(window.get());
+        gtk_widget_unrealize(window.get());
+        appliedRect.reset();
+    }
+    gtk_widget_set_visual(window.get(), wanted ? rgba : gdk_screen_get_system_visual(screen));
 }
 
 void TopLevelWindow::ApplyIcon(HICON big, HICON small) {
@@ -307,6 +323,10 @@ gboolean TopLevelWindow::OnMap(GtkWidget*, GdkEvent*, gpointer data) {
         self->placeWhenMapped = false;
         self->PlaceAsTheModelHasIt();
     }
+    // A shape given before the window was mapped (as to a window made again with an alpha visual) is not seen
+    // by the window manager's frame, which then takes the clicks of its holes: it is given once more.
+    if (self->perPixelAlpha)
+        self->ApplyShape();
     self->WindowManagerActed(WindowManagerEvent::Mapped);
     return FALSE;
 }

@@ -65,12 +65,16 @@ private:
     void WindowManagerActed(WindowManagerEvent event);
     void ApplyIcon(HICON big, HICON small);
     void ApplyShape();
+    // Only layered windows blend with what is below: an opaque window keeps the screen's own visual, which
+    // the compositor copies instead of blending, with smaller buffers.
+    void ApplyTranslucency(bool layered);
 
     HWND handle;
     DisplayReports& reports;
     WidgetPtr window;
     GtkWidget* fixed = nullptr; // owned by the window
     bool composited = false;
+    bool translucent = false; // has the 32-bit visual
 
     CairoSurface picture;
     bool perPixelAlpha = false;

@@ -203,6 +203,13 @@ std::optional<std::string> WindowClass(::Display* display, Window window) {
     return StringProperty(display, window, "WM_CLASS");
 }
 
+std::optional<int> WindowDepth(::Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return std::nullopt;
+    return attributes.depth;
+}
+
 std::optional<Rect> RootGeometry(::Display* display, Window window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) == 0) {

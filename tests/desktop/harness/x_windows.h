@@ -58,6 +58,8 @@ std::optional<pid_t> WindowPid(::Display* display, Window window);
 // _NET_WM_NAME (UTF-8), or WM_NAME when the window has none.
 std::string WindowName(::Display* display, Window window);
 std::optional<std::string> WindowClass(::Display* display, Window window);
+// Bits per pixel of the window's visual: 32 for one that blends with what is below under a compositor.
+std::optional<int> WindowDepth(::Display* display, Window window);
 // The window's area in root coordinates, without the window manager's frame.
 std::optional<Rect> RootGeometry(::Display* display, Window window);
 // The frame's area (the root child holding the window), as the user sees the window's outer edge.

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "platform/win_api.h"
 #include "platform/window_system.h"
 #include "platform/x11/gtk_display.h"
 
@@ -45,6 +46,7 @@ public:
     std::function<void(cairo_t*, int width, int height)> paint;
     int captionHeight = 0;             // presses above this line drag the window
     std::function<void(HWND)> onPress; // what the model does when the window is pressed
+    std::function<void(HWND)> onKey;   // ... and when a key goes down in it
     bool handCursor = false;
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -80,6 +82,8 @@ public:
             return 0;
         case WM_KEYDOWN:
             Report("key " + name + " " + std::to_string(wParam));
+            if (onKey)
+                onKey(window);
             return 0;
         case WM_MOVE: {
             const RECT rect = Windows().WindowRect(window);
@@ -289,6 +293,27 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
         HWND keyedWindow = MakeWindow(keyed, {600, 100, 1000, 300}, WS_EX_LAYERED, nullptr, false);
         SetLayeredWindowAttributes(keyedWindow, RGB(255, 0, 255), 255, LWA_COLORKEY);
         Windows().Show(keyedWindow, SW_SHOWNORMAL);
+        return true;
+    }
+    if (scene == "relayer") {
+        ProbeWindow& below = NewProcedure("belowrelayer");
+        below.paint = Fill(0, 0, 1);
+        MakeWindow(below, {600, 400, 800, 600});
+        // Opaque until a key goes down in it; then layered with magenta as its key, while it is on screen.
+        ProbeWindow& relayer = NewProcedure("relayer");
+        relayer.paint = [](cairo_t* context, int width, int height) {
+            cairo_set_source_rgb(context, 1, 0, 1);
+            cairo_paint(context);
+            cairo_rectangle(context, width / 2, 0, width - width / 2, height);
+            cairo_set_source_rgb(context, 0, 1, 0);
+            cairo_fill(context);
+        };
+        relayer.onKey = [](HWND window) {
+            SetWindowLongW(window, GWL_EXSTYLE,
+                           LONG(DWORD(GetWindowLongW(window, GWL_EXSTYLE)) | WS_EX_LAYERED));
+            SetLayeredWindowAttributes(window, RGB(255, 0, 255), 255, LWA_COLORKEY);
+        };
+        MakeWindow(relayer, {600, 400, 1000, 600});
         return true;
     }
     if (scene == "taskbar") {

@@ -231,6 +231,33 @@ TEST_F(X11DisplayTest, ColourKeyedWindowIsSeeThroughAndClickThroughWhereItHasThe
     EXPECT_EQ(Count(*probe, "press keyed 50 100"), 0) << probe->Stdout();
 }
 
+TEST_F(X11DisplayTest, OnlyLayeredWindowsBlendAndAWindowLayeredWhileShownStaysWhereItWas) {
+    std::optional<Window> relayer = StartWithWindow("relayer", "relayer");
+    ASSERT_TRUE(relayer);
+    EXPECT_EQ(WindowDepth(X(), *relayer), 24) << "an opaque window is copied by the compositor, not blended";
+    EXPECT_TRUE(WaitForColour({650, 500}, {255, 0, 255}));
+
+    input->Click({900, 500});
+    ASSERT_TRUE(WaitForLine(*probe, "press relayer 300 100"));
+    input->KeyTap(XK_space);
+    ASSERT_TRUE(WaitForLine(*probe, "key relayer 32"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            relayer = FindClientByName(X(), "relayer");
+            return relayer && Viewable(X(), *relayer) && WindowDepth(X(), *relayer) == 32;
+        },
+        waitLimit, "the window made again with an alpha visual"));
+    EXPECT_EQ(RootGeometry(X(), *relayer), (Rect{600, 400, 400, 200}));
+    EXPECT_TRUE(WaitForColour({650, 500}, {0, 0, 255})) << "the key colour shows the window below";
+    EXPECT_TRUE(WaitForColour({900, 500}, {0, 255, 0}));
+    recorder->Take("relayered");
+    input->Click({650, 500});
+    EXPECT_TRUE(WaitForLine(*probe, "press belowrelayer 50 100"));
+    EXPECT_EQ(Count(*probe, "minimized relayer"), 0)
+        << "making the window again is no minimise: " << probe->Stdout();
+    EXPECT_EQ(Count(*probe, "move relayer"), 0) << probe->Stdout();
+}
+
 TEST_F(X11DisplayTest, ToolAndOwnedWindowsStayOffTheTaskbarWhileAnOwnedAppWindowHasItsOwnEntry) {
     probe = StartProbe("taskbar", {"taskbar"});
     ASSERT_TRUE(probe);
