@@ -1,18 +1,21 @@
-# Writes a C++ source holding every file under SITE_DIR as a byte array, keyed by its URL path.
-file(GLOB_RECURSE files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
-list(FILTER files EXCLUDE REGEX "\\.py$")
-list(SORT files)
+# Writes a C++ source holding every file under SITE_DIR, and under MEDIA_DIR (the sounds and videos the build
+# renders) when given, as a byte array keyed by its URL path.
 set(arrays "")
 set(entries "")
 set(index 0)
-foreach(file ${files})
-    file(READ ${SITE_DIR}/${file} hex HEX)
-    string(LENGTH "${hex}" hexLength)
-    math(EXPR size "${hexLength} / 2")
-    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-    string(APPEND arrays "static const unsigned char file${index}[] = {${bytes}0x00};\n")
-    string(APPEND entries "    {\"/${file}\", {reinterpret_cast<const char*>(file${index}), ${size}}},\n")
-    math(EXPR index "${index} + 1")
+foreach(dir ${SITE_DIR} ${MEDIA_DIR})
+    file(GLOB_RECURSE files RELATIVE ${dir} ${dir}/*)
+    list(FILTER files EXCLUDE REGEX "\\.py$")
+    list(SORT files)
+    foreach(file ${files})
+        file(READ ${dir}/${file} hex HEX)
+        string(LENGTH "${hex}" hexLength)
+        math(EXPR size "${hexLength} / 2")
+        string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+        string(APPEND arrays "static const unsigned char file${index}[] = {${bytes}0x00};\n")
+        string(APPEND entries "    {\"/${file}\", {reinterpret_cast<const char*>(file${index}), ${size}}},\n")
+        math(EXPR index "${index} + 1")
+    endforeach()
 endforeach()
 file(WRITE ${OUTPUT}.tmp "// Generated from demo/site by embed_site.cmake.\n#include \"embedded_site.h\"\n\n"
     "namespace {\n${arrays}} // namespace\n\n"

@@ -19,6 +19,13 @@ std::string MimeTypeOf(std::string_view path) {
         {".svg", "image/svg+xml"},
         {".ico", "image/x-icon"},
         {".json", "application/json"},
+        {".wav", "audio/wav"},
+        {".mp3", "audio/mpeg"},
+        {".m4a", "audio/mp4"},
+        {".ogg", "audio/ogg"},
+        {".opus", "audio/ogg; codecs=opus"},
+        {".mp4", "video/mp4"},
+        {".webm", "video/webm"},
     };
     for (const Entry& entry : types) {
         if (path.ends_with(entry.extension)) {

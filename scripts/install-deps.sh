@@ -9,6 +9,10 @@ packages=(
     libcpp-httplib-dev libssl-dev openssl libsqlite3-dev
     xvfb xauth openbox xcompmgr trayer x11-utils
     bubblewrap xdg-dbus-proxy
+    # The web engine's media formats at run time: MP3, AAC, Ogg Vorbis, Opus, WAV, H.264, VP8/VP9.
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+    # The demo's sounds and videos are encoded at build time; the tests play them to a server of their own.
+    gstreamer1.0-tools gstreamer1.0-plugins-ugly pulseaudio pulseaudio-utils
     fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
     clang-format clang-tidy python3
 )

@@ -2,6 +2,7 @@
 
 #include "game/confirm_exit.h"
 #include "game/game_controls.h"
+#include "platform/controls/browser_control.h"
 #include "platform/module.h"
 #include "platform/win_api.h"
 
@@ -68,6 +69,9 @@ BOOL CGameDialog::OnInitDialog() {
     SetIcon(appIcon, TRUE);
     SetIcon(appIcon, FALSE);
     ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+    // A game starts its music with its page, as the player's own browser let it; the login page keeps the
+    // engine's rule.
+    platform::SetBrowserAutoplay(gameBrowser.m_hWnd, platform::Autoplay::WithSound);
     titleBarBitmap.LoadBitmap(titleBarBitmapNumber);
     SetMaximizedGeometry();
     toolTip = std::make_unique<CToolTipCtrl>();

@@ -60,6 +60,12 @@ struct WebDataRecord {
     bool otherData = false; // the record holds caches or other stored data
 };
 
+// Whether pages may start sound before the user has touched them.
+enum class Autoplay {
+    EngineDefault, // the engine's rule for strangers' pages: sound waits for a click or key
+    WithSound,     // media and audio contexts play as soon as the page asks
+};
+
 // A real web view hosted as a native child at a control's rectangle.
 class NativeBrowser {
 public:
@@ -73,6 +79,8 @@ public:
     virtual void SetHostFlags(DWORD flags) = 0;
     // Takes the page out of its full screen, if it is in it; the page then reports leaving it.
     virtual void LeaveFullScreen() = 0;
+    // Applies from the next navigation on.
+    virtual void SetAutoplay(Autoplay autoplay) = 0;
 };
 
 class DisplayReports;

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -375,11 +376,46 @@ TEST_F(DemoSiteTest, GameAssetsAreCacheableAndRevalidateWithTheirEtag) {
     EXPECT_TRUE(png->body.starts_with("\x89PNG"));
 }
 
+TEST_F(DemoSiteTest, TheRenderedSoundsAndVideosAreServedWithTheirTypesAndInParts) {
+    struct Case {
+        const char* path;
+        const char* type;
+        std::string_view magic; // the container's first bytes, or what lies at `at`
+        std::size_t at;
+    };
+    const Case cases[] = {
+        {"/game/assets/music.ogg", "audio/ogg", "OggS", 0},
+        {"/game/assets/jade.ogg", "audio/ogg", "OggS", 0},
+        {"/test/media/tone.wav", "audio/wav", "RIFF", 0},
+        {"/test/media/tone.mp3", "audio/mpeg", "\xff", 0},
+        {"/test/media/tone.m4a", "audio/mp4", "ftyp", 4},
+        {"/test/media/tone.ogg", "audio/ogg", "OggS", 0},
+        {"/test/media/tone.opus", "audio/ogg; codecs=opus", "OggS", 0},
+        {"/test/media/h264.mp4", "video/mp4", "ftyp", 4},
+        {"/test/media/vp8.webm", "video/webm", "\x1a\x45\xdf\xa3", 0},
+        {"/test/media/vp9.webm", "video/webm", "\x1a\x45\xdf\xa3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto whole = client->Get(c.path);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->status, 200);
+        EXPECT_EQ(whole->get_header_value("Content-Type"), c.type);
+        ASSERT_GT(whole->body.size(), 1000u);
+        EXPECT_EQ(whole->body.substr(c.at, c.magic.size()), c.magic);
+        // The engine's media source reads in ranges.
+        auto part = client->Get(c.path, {{"Range", "bytes=100-199"}});
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->status, 206);
+        EXPECT_EQ(part->body, whole->body.substr(100, 100));
+    }
+}
+
 TEST_F(DemoSiteTest, EveryPageIsServedFreshAndReportsTheExternalObject) {
-    for (const char* page :
-         {"/hsr/index.php", "/game/", "/test/external.html", "/test/external-frame.html", "/test/tall.html",
-          "/test/frame-nav.html", "/test/link.html?to=/test/blocked", "/test/post.html",
-          "/test/enter-escape.html", "/test/static.html", "/bench/canvas.html?n=2000"}) {
+    for (const char* page : {"/hsr/index.php", "/game/", "/test/external.html", "/test/external-frame.html",
+                             "/test/tall.html", "/test/frame-nav.html", "/test/link.html?to=/test/blocked",
+                             "/test/post.html", "/test/enter-escape.html", "/test/static.html",
+                             "/bench/canvas.html?n=2000", "/test/media.html?names=tone.ogg"}) {
         SCOPED_TRACE(page);
         auto result = client->Get(page);
         ASSERT_TRUE(result);

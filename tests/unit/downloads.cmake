@@ -7,3 +7,7 @@ if(TARGET yunzhan_x11)
     yunzhan_unit_test(new_window_policy_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/new_window_policy_test.cpp
         LIBS yunzhan_x11)
 endif()
+if(TARGET yunzhan_x11)
+    yunzhan_unit_test(sound_output_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sound_output_test.cpp
+        LIBS yunzhan_x11)
+endif()

@@ -75,6 +75,22 @@ TEST_F(HandOffTest, TheLoginPageIsRefusedFullScreenAndTheGamePageGetsIt) {
     EXPECT_EQ(app.gameWindow->windowMode, ModeFullScreen);
 }
 
+TEST_F(HandOffTest, TheGamePagePlaysSoundFromItsFirstLoadAndTheLoginPageKeepsTheEngineRule) {
+    EXPECT_TRUE(LoginPage().PageNavigates(gameAddress));
+    ASSERT_NE(GamePage(), nullptr);
+    using platform::Autoplay;
+    EXPECT_EQ(GamePage()->navigationAutoplay, (std::vector<Autoplay>{Autoplay::WithSound}))
+        << "the rule is chosen before the game page's first load";
+    EXPECT_EQ(LoginPage().autoplay, Autoplay::EngineDefault);
+
+    ReturnToLogin();
+    EXPECT_TRUE(LoginPage().PageNavigates(gameAddress));
+    ASSERT_NE(GamePage(), nullptr);
+    EXPECT_EQ(GamePage()->navigationAutoplay, (std::vector<Autoplay>{Autoplay::WithSound})) << "a new window";
+    EXPECT_EQ(LoginPage().navigationAutoplay,
+              std::vector<Autoplay>(LoginPage().navigations.size(), Autoplay::EngineDefault));
+}
+
 TEST_F(HandOffTest, OnlyWebAddressesOpenWhateverThePageChose) {
     struct Case {
         const char16_t* address;

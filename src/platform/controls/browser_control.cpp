@@ -86,4 +86,9 @@ NativeBrowser* BrowserOf(HWND control) {
     return record ? record->native.get() : nullptr;
 }
 
+void SetBrowserAutoplay(HWND control, Autoplay autoplay) {
+    if (NativeBrowser* native = BrowserOf(control))
+        native->SetAutoplay(autoplay);
+}
+
 } // namespace platform

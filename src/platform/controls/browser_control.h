@@ -9,5 +9,7 @@ namespace platform {
 // The framework's control site listens here for the control's events.
 void SetBrowserEventSink(HWND control, BrowserEvents* sink);
 NativeBrowser* BrowserOf(HWND control);
+// Whether the control's pages may start sound unasked, from its next navigation on.
+void SetBrowserAutoplay(HWND control, Autoplay autoplay);
 
 } // namespace platform

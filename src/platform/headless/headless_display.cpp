@@ -26,6 +26,7 @@ public:
     void Focus() override {}
     void SetHostFlags(DWORD flags) override { browser.SetHostFlags(flags); }
     void LeaveFullScreen() override { browser.LeaveFullScreen(); }
+    void SetAutoplay(Autoplay autoplay) override { browser.SetAutoplay(autoplay); }
 
 private:
     std::map<HWND, FakeBrowser*>& registry;
@@ -40,6 +41,7 @@ void FakeBrowser::Navigate(const std::u16string& url) {
     if (events.BeforeNavigate(url))
         return;
     navigations.push_back(url);
+    navigationAutoplay.push_back(autoplay);
     current = url;
 }
 
@@ -68,6 +70,7 @@ bool FakeBrowser::PageNavigates(const std::u16string& url, bool mainFrame) {
     if (events.BeforeNavigate(url))
         return true;
     navigations.push_back(url);
+    navigationAutoplay.push_back(autoplay);
     if (mainFrame)
         current = url;
     return false;

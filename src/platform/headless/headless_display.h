@@ -29,6 +29,7 @@ public:
     void Focus() override {}
     void SetHostFlags(DWORD flags) override { hostFlags = flags; }
     void LeaveFullScreen() override;
+    void SetAutoplay(Autoplay chosen) override { autoplay = chosen; }
 
     // A page (or one of its frames) asks to go to an address; true when the host cancelled it.
     bool PageNavigates(const std::u16string& url, bool mainFrame = true);
@@ -40,7 +41,9 @@ public:
 
     BrowserEvents& events;
     HWND control;
-    std::vector<std::u16string> navigations; // what was loaded, in order
+    std::vector<std::u16string> navigations;  // what was loaded, in order
+    std::vector<Autoplay> navigationAutoplay; // the autoplay rule each of those loads went with
+    Autoplay autoplay = Autoplay::EngineDefault;
     std::u16string current;
     int reloads = 0;
     DWORD hostFlags = 0;

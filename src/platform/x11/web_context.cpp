@@ -6,6 +6,7 @@
 #include "platform/x11/download_saver.h"
 #include "platform/x11/login_trust.h"
 #include "platform/x11/sandbox.h"
+#include "platform/x11/sound_output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +182,7 @@ void WebContext::Create() {
     // The software path draws the game three times faster on machines without GPU acceleration; a player's
     // own setting wins.
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    LeaveOutSoundCardOutputsWhereThereIsNone();
     const std::optional<std::string> cookieFolder = CookieFolder();
     const std::optional<std::string> cacheFolder = InternetCacheFolder();
     const bool haveCache = cacheFolder && MakePrivateFolder(*cacheFolder);

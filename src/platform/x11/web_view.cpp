@@ -173,8 +173,19 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* webView, WebKitPolicyDecision* d
         webkit_policy_decision_ignore(held.get());
         return TRUE;
     }
-    webkit_policy_decision_use(held.get());
+    self->Use(held.get());
     return TRUE;
+}
+
+void WebView::Use(WebKitPolicyDecision* decision) {
+    if (autoplay == Autoplay::EngineDefault) {
+        webkit_policy_decision_use(decision);
+        return;
+    }
+    // The policies go with each navigation, so a view made before its host chose still gets them.
+    GObjectPtr<WebKitWebsitePolicies> policies =
+        AdoptGObject(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+    webkit_policy_decision_use_with_policies(decision, policies.get());
 }
 
 void WebView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data) {

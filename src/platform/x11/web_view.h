@@ -33,6 +33,7 @@ public:
     void Focus() override;
     void SetHostFlags(DWORD flags) override;
     void LeaveFullScreen() override;
+    void SetAutoplay(Autoplay chosen) override { autoplay = chosen; }
 
 private:
     static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -52,6 +53,8 @@ private:
     void PlaceView(const RECT& rect, bool visible);
 
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
+    // Lets a navigation go on, under the view's autoplay rule.
+    void Use(WebKitPolicyDecision* decision);
     void OpenNewWindow(WebKitNavigationAction* action);
 
     // The engine's signals are the outermost dispatch of a view's events: each handler holds the control's
@@ -67,6 +70,7 @@ private:
     DWORD hostFlags = 0;
     std::optional<RECT> placedRect; // where the host last put the view, and whether it showed it
     bool placedVisible = false;
+    Autoplay autoplay = Autoplay::EngineDefault;
     std::unique_ptr<ViewRecovery> recovery;
 };
 

@@ -65,6 +65,9 @@
                 jade.taken = true;
                 score += 1;
                 document.getElementById("score").textContent = String(score);
+                if (window.gameSound) {
+                    window.gameSound.jade();
+                }
             }
         });
     }
