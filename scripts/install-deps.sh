@@ -10,7 +10,8 @@ packages=(
     xvfb xauth openbox xcompmgr trayer x11-utils
     bubblewrap xdg-dbus-proxy
     fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
-    clang-format clang-tidy python3
+    clang-format clang-tidy python3 python3-cairo
+    dpkg-dev fakeroot lintian appstream gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 exec "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"

@@ -30,13 +30,15 @@ TEST_P(CommandLineTest, AnswersAsTheCaseSays) {
 const std::string help = app::HelpText();
 const std::string version = app::VersionText();
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineTest,
-    ::testing::Values(Case{{}, std::nullopt, "", ""}, Case{{"--help"}, 0, help, ""}, Case{{"-h"}, 0, help, ""},
-                      Case{{"--version"}, 0, version, ""}, Case{{"--version", "--help"}, 0, help, ""},
-                      Case{{"--bogus"}, 2, "", help}, Case{{"--help", "--bogus"}, 2, "", help},
-                      Case{{""}, 2, "", help}, Case{{"--display=:1"}, 2, "", help},
-                      Case{{"--version=2"}, 2, "", help}, Case{{"http://example.com/"}, 2, "", help}));
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
+                         ::testing::Values(Case{{}, std::nullopt, "", ""}, Case{{"--help"}, 0, help, ""},
+                                           Case{{"-h"}, 0, help, ""}, Case{{"--version"}, 0, version, ""},
+                                           Case{{"--version", "--help"}, 0, help, ""},
+                                           Case{{"--bogus"}, 2, "", help},
+                                           Case{{"--help", "--bogus"}, 2, "", help}, Case{{""}, 2, "", help},
+                                           Case{{"--display=:1"}, 2, "", help},
+                                           Case{{"--version=2"}, 2, "", help},
+                                           Case{{"http://example.com/"}, 2, "", help}));
 
 TEST(CommandLineTextTest, VersionIsTheProjectsVersion) {
     EXPECT_EQ(app::VersionText(), std::string("yunzhan ") + YUNZHAN_VERSION + "\n");
