@@ -41,8 +41,9 @@ std::optional<int> AnswerCommandLine(const std::vector<std::string>& arguments, 
         err << HelpText();
         return usageError;
     }
-    const bool help = std::any_of(arguments.begin(), arguments.end(),
-                                  [](const std::string& argument) { return Is(argument, {"--help", "-h"}); });
+    const bool help = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return Is(argument, {"--help", "-h"});
+    });
     out << (help ? HelpText() : VersionText());
     return 0;
 }
