@@ -145,8 +145,8 @@ TEST_F(PackageTest, BuildsPassesItsChecksInstallsRunsFromTheMenuPathAndPurgesWit
         depends.insert(item.substr(0, item.find_first_of(" (\n")));
     }
     for (const char* needed :
-         {"libwebkit2gtk-4.1-0", "libgtk-3-0", "libx11-6", "libxtst6", "libc6", "bubblewrap",
-          "xdg-dbus-proxy", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "fonts-noto-cjk"})
+         {"libwebkit2gtk-4.1-0", "libgtk-3-0", "libx11-6", "libc6", "bubblewrap", "xdg-dbus-proxy",
+          "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "fonts-noto-cjk"})
         EXPECT_TRUE(depends.count(needed)) << needed << " missing from Depends: " << fields.out;
 
     // No error, and every warning either fixed or overridden with its reason in the package.
@@ -218,7 +218,7 @@ TEST_F(PackageTest, BuildsPassesItsChecksInstallsRunsFromTheMenuPathAndPurgesWit
         EXPECT_TRUE(WaitUntil(
             [&] {
                 std::optional<Window> login = desktop.LoginWindow(pid);
-                std::optional<Image> screen = desktop.recorder->Take("login screen");
+                std::optional<Image> screen = GrabScreen(desktop.X());
                 return login && screen && LoginPageDrawn(*screen, desktop.Geometry(*login));
             },
             10s, "the login page drawn in the login screen"));
