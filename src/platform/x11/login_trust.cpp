@@ -9,7 +9,7 @@
 #include <string>
 
 #ifdef YUNZHAN_HAS_TRUSTED_CERT
-extern "C" const char yunzhan_trusted_cert[];
+extern "C" const char yunzhan_trusted_cert[]; // NOLINT(readability-identifier-naming)
 #endif
 #ifndef YUNZHAN_LOGIN_HOST
 #define YUNZHAN_LOGIN_HOST ""
