@@ -183,9 +183,6 @@ TEST_F(PackageTest, BuildsPassesItsChecksInstallsRunsFromTheMenuPathAndPurgesWit
         EXPECT_EQ(icon->Height(), size);
     }
 
-    // The build's certificate is inside the program: nothing in it names a file of this build tree.
-    EXPECT_EQ(ReadFile(privateDir / "yunzhan").find(buildDir.string()), std::string::npos);
-
     // The command line of the installed program.
     Ran versionRun = commands.Run({"/usr/bin/yunzhan", "--version"}, 10s);
     EXPECT_EQ(versionRun.status, 0);

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#ifdef YUNZHAN_HAS_TRUSTED_CERT
-extern "C" const char yunzhan_trusted_cert[]; // NOLINT(readability-identifier-naming)
+#ifndef YUNZHAN_TRUSTED_CERT
+#define YUNZHAN_TRUSTED_CERT ""
 #endif
 #ifndef YUNZHAN_LOGIN_HOST
 #define YUNZHAN_LOGIN_HOST ""
@@ -56,23 +56,20 @@ bool OnLoginHost(const char* address) {
     return !login.port || *login.port == port;
 }
 
-// The build's certificate, its PEM text built into the program; null when there is none.
+// The build's certificate, read once; null when there is none.
 GTlsCertificate* LoginCertificate() {
-    static GObjectPtr<GTlsCertificate> certificate = []() -> GObjectPtr<GTlsCertificate> {
-#ifdef YUNZHAN_HAS_TRUSTED_CERT
-        if (LoginHost().host.empty())
-            return {};
+    static GObjectPtr<GTlsCertificate> certificate = [] {
+        const std::string certificateFile = YUNZHAN_TRUSTED_CERT;
+        if (certificateFile.empty() || LoginHost().host.empty())
+            return GObjectPtr<GTlsCertificate>();
         GError* rawError = nullptr;
         GObjectPtr<GTlsCertificate> read =
-            AdoptGObject(g_tls_certificate_new_from_pem(yunzhan_trusted_cert, -1, &rawError));
+            AdoptGObject(g_tls_certificate_new_from_file(certificateFile.c_str(), &rawError));
         GErrorPtr error(rawError);
         if (!read)
-            std::fprintf(stderr, "yunzhan: the login host's certificate is no PEM certificate: %s\n",
-                         error ? error->message : "unknown error");
+            std::fprintf(stderr, "yunzhan: cannot read the login host's certificate %s: %s\n",
+                         certificateFile.c_str(), error ? error->message : "unknown error");
         return read;
-#else
-        return {};
-#endif
     }();
     return certificate.get();
 }
