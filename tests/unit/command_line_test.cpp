@@ -11,11 +11,17 @@
 namespace {
 
 struct Case {
+    std::string name;
     std::vector<std::string> arguments;
     std::optional<int> status;
     std::string out;
     std::string err;
 };
+
+// Test names stay short: a case prints as its name.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
@@ -30,15 +36,17 @@ TEST_P(CommandLineTest, AnswersAsTheCaseSays) {
 const std::string help = app::HelpText();
 const std::string version = app::VersionText();
 
-INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
-                         ::testing::Values(Case{{}, std::nullopt, "", ""}, Case{{"--help"}, 0, help, ""},
-                                           Case{{"-h"}, 0, help, ""}, Case{{"--version"}, 0, version, ""},
-                                           Case{{"--version", "--help"}, 0, help, ""},
-                                           Case{{"--bogus"}, 2, "", help},
-                                           Case{{"--help", "--bogus"}, 2, "", help}, Case{{""}, 2, "", help},
-                                           Case{{"--display=:1"}, 2, "", help},
-                                           Case{{"--version=2"}, 2, "", help},
-                                           Case{{"http://example.com/"}, 2, "", help}));
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(Case{"None", {}, std::nullopt, "", ""}, Case{"Help", {"--help"}, 0, help, ""},
+                      Case{"ShortHelp", {"-h"}, 0, help, ""}, Case{"Version", {"--version"}, 0, version, ""},
+                      Case{"HelpWinsOverVersion", {"--version", "--help"}, 0, help, ""},
+                      Case{"Unknown", {"--bogus"}, 2, "", help},
+                      Case{"UnknownBesideHelp", {"--help", "--bogus"}, 2, "", help},
+                      Case{"Empty", {""}, 2, "", help}, Case{"GtkOption", {"--display=:1"}, 2, "", help},
+                      Case{"VersionWithValue", {"--version=2"}, 2, "", help},
+                      Case{"Address", {"http://example.com/"}, 2, "", help}),
+    [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 TEST(CommandLineTextTest, VersionIsTheProjectsVersion) {
     EXPECT_EQ(app::VersionText(), std::string("yunzhan ") + YUNZHAN_VERSION + "\n");
