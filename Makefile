@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= 2
 CONFIGURE = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYUNZHAN_TRUSTED_CERT=$(abspath $(BUILD))/demo/cert.pem
 
-.PHONY: deps build run lint test test-asan clean
+.PHONY: deps build run lint test test-asan clean package
 
 deps:
 	@./scripts/install-deps.sh
@@ -31,7 +31,19 @@ test: build test-asan
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)
+
+# The Debian package for players, in a build folder of its own with the operator's settings:
+# make package YUNZHAN_LOGIN_HOST=games.example.com [YUNZHAN_TRUSTED_CERT=cert.pem]
+PACKAGE_BUILD ?= build-package
+YUNZHAN_LOGIN_HOST ?= localhost:8443
+YUNZHAN_TRUSTED_CERT ?=
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DYUNZHAN_LOGIN_HOST=$(YUNZHAN_LOGIN_HOST) \
+		-DYUNZHAN_TRUSTED_CERT=$(if $(YUNZHAN_TRUSTED_CERT),$(abspath $(YUNZHAN_TRUSTED_CERT))) >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target yunzhan yunzhan-install-files
+	@cd $(PACKAGE_BUILD) && cpack
 
 # Benchmarks against a bare WebKitGTK window, surf and chromium; not part of test. Rewrites docs/performance.md.
 BENCH_RUNS ?= 3

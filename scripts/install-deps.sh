@@ -14,7 +14,8 @@ packages=(
     # The demo's sounds and videos are encoded at build time; the tests play them to a server of their own.
     gstreamer1.0-tools gstreamer1.0-plugins-ugly pulseaudio pulseaudio-utils
     fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
-    clang-format clang-tidy python3
+    clang-format clang-tidy python3 python3-cairo
+    dpkg-dev fakeroot lintian appstream gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 exec "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"

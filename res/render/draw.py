@@ -12,29 +12,14 @@ import cairo
 import numpy as np
 from PIL import Image, ImageFilter
 
+from icon import AppIcon
+from palette import (
+    CINNABAR, GOLD, GOLD_DARK, GOLD_LIGHT, INK, INK_MID, IVORY, JADE, JADE_DARK, JADE_LIGHT, MIST, STONE,
+    STONE_LIGHT, WOOD_BOTTOM, WOOD_TOP, Hex, Peaks, RoundedRect, Rgb,
+)
+
 SANS = "Noto Sans CJK SC"
 SERIF = "Noto Serif CJK SC"
-
-# The palette, as 0..1 RGB.
-def Hex(value):
-    value = value.lstrip("#")
-    return tuple(int(value[i : i + 2], 16) / 255 for i in (0, 2, 4))
-
-INK = Hex("#141b24")
-INK_MID = Hex("#243040")
-STONE = Hex("#3a4858")
-STONE_LIGHT = Hex("#5d6e80")
-MIST = Hex("#d3dce0")
-JADE = Hex("#4fb393")
-JADE_DARK = Hex("#2b7a64")
-JADE_LIGHT = Hex("#8fdcc0")
-GOLD = Hex("#d4ad62")
-GOLD_LIGHT = Hex("#f1d894")
-GOLD_DARK = Hex("#8a6a30")
-IVORY = Hex("#e8e2d0")
-CINNABAR = Hex("#b8382c")
-WOOD_TOP = Hex("#5a3b26")
-WOOD_BOTTOM = Hex("#2e1d13")
 
 TITLE = "云栈寒石录"
 
@@ -109,21 +94,8 @@ def Ridge(x0, x1, base, peak, roughness, seed, steps=7):
     return points
 
 
-def Rgb(ctx, colour, alpha=1.0):
-    ctx.set_source_rgba(colour[0], colour[1], colour[2], alpha)
-
-
 def Mix(a, b, t):
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
-
-
-def RoundedRect(ctx, x, y, w, h, r):
-    ctx.new_sub_path()
-    ctx.arc(x + w - r, y + r, r, -math.pi / 2, 0)
-    ctx.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
-    ctx.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
-    ctx.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
-    ctx.close_path()
 
 
 # A small filled diamond, 8 pixels across, centred on (x, y): the ornament at the ends of rules.
@@ -213,22 +185,6 @@ def Opaque(surface):
 
 
 # ---------------------------------------------------------------- the login artwork, PNG 155
-
-def Peaks(ctx, ridges, top_colour, base_colour, top, bottom, alpha=1.0, body=None):
-    """Ink-wash peaks: dark at the crest, fading into mist at the base."""
-    ctx.move_to(ridges[0][0], bottom)
-    for x, y in ridges:
-        ctx.line_to(x, y)
-    ctx.line_to(ridges[-1][0], bottom)
-    ctx.close_path()
-    gradient = cairo.LinearGradient(0, top, 0, bottom)
-    gradient.add_color_stop_rgba(0, *top_colour, alpha)
-    if body is not None:
-        gradient.add_color_stop_rgba(0.45, *body, alpha * 0.9)
-    gradient.add_color_stop_rgba(1, *base_colour, alpha * 0.0)
-    ctx.set_source(gradient)
-    ctx.fill()
-
 
 def MistBand(width, height, y, thickness, strength, seed):
     """A horizontal drift of mist as an alpha array."""
@@ -954,47 +910,6 @@ def PlaqueButton(face, left, top, caption, primary):
         DrawText(ctx, caption, (width - text_width) / 2, 18 + dy, colour, outline=Hex("#0d1218"), outline_width=1.6)
 
     return Strip(width, height, Paint, alpha=False)
-
-
-# ---------------------------------------------------------------- the icon
-
-def AppIcon():
-    size = 64
-    surface = Surface(size, size)
-    ctx = cairo.Context(surface)
-    RoundedRect(ctx, 2, 2, 60, 60, 12)
-    ctx.save()
-    ctx.clip_preserve()
-    sky = cairo.LinearGradient(0, 2, 0, 62)
-    sky.add_color_stop_rgb(0, *Hex("#2a3a4a"))
-    sky.add_color_stop_rgb(1, *Hex("#121a22"))
-    ctx.set_source(sky)
-    ctx.fill()
-    sun = cairo.RadialGradient(44, 18, 1, 44, 18, 9)
-    sun.add_color_stop_rgba(0, *GOLD_LIGHT, 1)
-    sun.add_color_stop_rgba(0.6, *GOLD, 0.9)
-    sun.add_color_stop_rgba(1, *GOLD, 0)
-    ctx.set_source(sun)
-    ctx.paint()
-    Peaks(ctx, [(0, 46), (12, 22), (20, 34), (30, 12), (42, 36), (50, 28), (64, 44)], JADE_LIGHT, JADE_DARK, 12, 66)
-    Rgb(ctx, MIST, 0.55)
-    ctx.rectangle(0, 40, 64, 4)
-    ctx.fill()
-    # The plank road across the cliff, gold.
-    Rgb(ctx, GOLD)
-    for i in range(7):
-        ctx.rectangle(8 + i * 7, 50 - i * 1.6, 5, 2.4)
-        ctx.fill()
-    ctx.set_line_width(1)
-    ctx.move_to(8, 46)
-    ctx.line_to(56, 36.4)
-    ctx.stroke()
-    ctx.restore()
-    RoundedRect(ctx, 2.5, 2.5, 59, 59, 11.5)
-    Rgb(ctx, GOLD)
-    ctx.set_line_width(2.2)
-    ctx.stroke()
-    return surface
 
 
 # ---------------------------------------------------------------- the contact sheet

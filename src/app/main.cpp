@@ -1,9 +1,11 @@
 // The launcher's entry: the real display, then the application object's run.
+#include "app/command_line.h"
 #include "app/login_app.h"
 #include "platform/platform.h"
 #include "platform/x11/gtk_display.h"
 
 #include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -12,7 +14,11 @@ CLoginApp theApp;
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!platform::OpenGtk(argc, argv)) {
+    if (std::optional<int> status = app::AnswerCommandLine({argv + 1, argv + argc}, std::cout, std::cerr))
+        return *status;
+    // GTK sees no arguments: none of its own options may change what the launcher does.
+    int gtkArgc = 1;
+    if (!platform::OpenGtk(gtkArgc, argv)) {
         std::fputs("yunzhan: no X display to show its windows on (set DISPLAY)\n", stderr);
         return 1;
     }
