@@ -11,17 +11,17 @@ Atom Intern(::Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
 
-bool IsLoginSized(const Rect& rect) {
-    return rect.width == 980 && rect.height == 668;
-}
-
 } // namespace
+
+bool LauncherDesktop::IsLoginSized(const Rect& rect) const {
+    return rect.width == 980 * Scale() && rect.height == 668 * Scale();
+}
 
 bool LauncherDesktop::Start(std::string& error) {
     site = DemoSite::Start({}, error);
     if (!site)
         return false;
-    session = XSession::Start({}, error);
+    session = XSession::Start(desktopOptions, error);
     if (!session)
         return false;
     recorder.emplace(session->Connection());
@@ -48,6 +48,8 @@ Process* LauncherDesktop::Launch(const std::string& name, std::string& error) {
         {"XDG_DATA_HOME", (home.Path() / "data").string()},
         {"XDG_CACHE_HOME", (home.Path() / "cache").string()},
         {"XDG_CONFIG_HOME", (home.Path() / "config").string()}};
+    if (Scale() != 1)
+        environment.emplace_back("GDK_SCALE", std::to_string(Scale()));
     environment.insert(environment.end(), launcherEnvironment.begin(), launcherEnvironment.end());
     std::optional<Process> started = Process::Start(
         {.argv = {binary->string()}, .environment = environment, .logDir = session->Folder(), .name = name},
@@ -97,7 +99,7 @@ std::optional<Window> LauncherDesktop::GameWindow(pid_t pid) const {
 std::optional<Window> LauncherDesktop::ConfirmWindow(pid_t pid) const {
     for (Window window : ViewableWindows(pid)) {
         std::optional<Rect> rect = RootGeometry(X(), window);
-        if (rect && rect->width == 256 && rect->height == 110)
+        if (rect && rect->width == 256 * Scale() && rect->height == 110 * Scale())
             return window;
     }
     return std::nullopt;
@@ -130,7 +132,7 @@ std::optional<Window> LauncherDesktop::CleanerVeil(pid_t pid) const {
     if (!WaitUntil([&] { return site->Get("/probe/load").body.find("/hsr/index.php") != std::string::npos; },
                    20s, "the login page's load event"))
         return ::testing::AssertionFailure() << "the login page did not load";
-    input->Click({rect->x + 270 + 470, rect->y + 141 + 190});
+    input->Click({rect->x + (270 + 470) * Scale(), rect->y + (141 + 190) * Scale()});
     // Typing goes where the keyboard focus is: wait until the click has given it to the panel.
     std::optional<Window> panel = LoginPanel(pid);
     if (!panel || !WaitUntil([&] { return ActiveWindow(X()) == panel; }, 5s, "the panel to take the focus"))
@@ -212,8 +214,8 @@ std::string UrlEncode(const std::string& text) {
                      "the page's script");
 }
 
-Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButton button) {
-    return {game.x + width - button.fromRight + button.width / 2, game.y + 15};
+Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButton button, int scale) {
+    return {game.x + width - (button.fromRight - button.width / 2) * scale, game.y + 15 * scale};
 }
 
 ::testing::AssertionResult LauncherDesktop::DragWindow(Window window, Point from, Point to) {

@@ -80,8 +80,9 @@ public:
     ::testing::AssertionResult WaitForPageScript(const std::string& path);
     // Where a window is on the screen; an empty rectangle once it is gone.
     Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
-    // The centre of a title-bar button of a game window whose title bar is `width` wide.
-    static Point TitleButtonCentre(const Rect& game, int width, TitleButton button);
+    // The centre of a title-bar button of a game window whose title bar is `width` wide, in device pixels
+    // at the desktop's scale.
+    static Point TitleButtonCentre(const Rect& game, int width, TitleButton button, int scale = 1);
     // Points at an image button, waits for its hover slice, then clicks it, as a player's hand does.
     void ClickButton(Point at);
     // Confirmation dialog buttons.
@@ -106,10 +107,15 @@ public:
     std::optional<ScreenshotRecorder> recorder;
     std::optional<Input> input;
     TempDir home{"yunzhan-home"};
+    // The desktop to start: its size, scale and monitors; set before Start.
+    XSessionOptions desktopOptions;
+    int Scale() const { return desktopOptions.scale; }
     // Added to each launcher's environment (e.g. HOME), set before Start.
     std::vector<std::pair<std::string, std::string>> launcherEnvironment;
 
 private:
+    bool IsLoginSized(const Rect& rect) const;
+
     std::vector<std::unique_ptr<Process>> launchers; // the first is the fixture's own
 };
 

@@ -3,3 +3,9 @@ if(TARGET yunzhan_x11)
     yunzhan_unit_test(window_manager_state_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_manager_state_test.cpp LIBS yunzhan_x11)
 endif()
+
+# Where the model's desktop lies on the X screen: the primary monitor.
+if(TARGET yunzhan_x11)
+    yunzhan_unit_test(screen_frame_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_frame_test.cpp LIBS yunzhan_x11)
+endif()

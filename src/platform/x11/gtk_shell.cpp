@@ -23,11 +23,15 @@ void GtkShell::SetCursorShape(CursorShape shape) {
 }
 
 POINT GtkShell::CursorPosition() {
-    return CurrentPointerPosition();
+    return FromScreen(CurrentScreenFrame(), CurrentPointerPosition());
 }
 
 UINT GtkShell::TrackPopupMenu(HWND, const std::vector<MenuItemRecord>& items, POINT at) {
-    return RunPopupMenu(items, at);
+    return RunPopupMenu(items, ToScreen(CurrentScreenFrame(), at));
+}
+
+void GtkShell::ShowToolTip(HWND, const std::u16string& text, POINT screenPoint) {
+    toolTip.Show(text, ToScreen(CurrentScreenFrame(), screenPoint));
 }
 
 int GtkShell::MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {

@@ -24,9 +24,7 @@ public:
     bool RemoveTrayIcon(HWND window, UINT id) override { return trayIcons.Remove(window, id); }
     UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) override;
     int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
-    void ShowToolTip(HWND, const std::u16string& text, POINT screenPoint) override {
-        toolTip.Show(text, screenPoint);
-    }
+    void ShowToolTip(HWND, const std::u16string& text, POINT screenPoint) override;
     void HideToolTip() override { toolTip.Hide(); }
 
     void Connect(DisplayReports* reports) {

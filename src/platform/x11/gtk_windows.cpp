@@ -83,11 +83,11 @@ void GtkWindows::BeginMoveDrag(HWND window, POINT screenPoint) {
 }
 
 RECT GtkWindows::WorkArea() {
-    return CurrentWorkArea();
+    return ModelWorkArea(CurrentScreenFrame());
 }
 
 SIZE GtkWindows::ScreenSize() {
-    return CurrentScreenSize();
+    return ModelScreenSize(CurrentScreenFrame());
 }
 
 void GtkWindows::SetCursor(GdkCursor* shown) {

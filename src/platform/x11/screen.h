@@ -1,14 +1,15 @@
-// The desktop's measures: the work area the window manager leaves free, the screen size, the pointer.
+// The desktop's measures as GDK reports them, in its logical pixels: the primary monitor and its work area,
+// and the pointer.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/x11/screen_frame.h"
 
 namespace platform::x11 {
 
-// _NET_WORKAREA of the current desktop, read when asked so it follows docks and panels as they change;
-// the primary monitor's work area when the window manager publishes none.
-RECT CurrentWorkArea();
-SIZE CurrentScreenSize();
+// Read when asked, so it follows docks, panels, monitors and the scale as they change. The primary monitor,
+// or the first when none is marked primary.
+ScreenFrame CurrentScreenFrame();
+// The pointer on the X screen, in logical pixels.
 POINT CurrentPointerPosition();
 
 } // namespace platform::x11

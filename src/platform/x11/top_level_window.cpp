@@ -4,6 +4,7 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "platform/x11/key_codes.h"
+#include "platform/x11/screen.h"
 #include "platform/x11/solid_region.h"
 
 #include <gdk/gdkx.h>
@@ -60,6 +61,7 @@ TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo)
                      this);
     g_signal_connect(window.get(), "key-press-event", G_CALLBACK(&TopLevelWindow::OnKeyPress), this);
     g_signal_connect(window.get(), "realize", G_CALLBACK(&TopLevelWindow::OnRealize), this);
+    g_signal_connect(window.get(), "notify::scale-factor", G_CALLBACK(&TopLevelWindow::OnScaleChanged), this);
 }
 
 TopLevelWindow::~TopLevelWindow() {
@@ -96,11 +98,14 @@ void TopLevelWindow::ApplyGeometry(const RECT& rect) {
         gtk_widget_set_size_request(fixed, width, height);
         gtk_window_resize(gtkWindow, width, height);
     }
-    if (!appliedRect || appliedRect->left != rect.left || appliedRect->top != rect.top) {
-        gtk_window_move(gtkWindow, rect.left, rect.top);
-        pendingMoves.push_back(POINT{rect.left, rect.top});
+    // The model's origin is the primary monitor's corner, which moves when monitors come and go.
+    const POINT at = ToScreen(CurrentScreenFrame(), {rect.left, rect.top});
+    if (!appliedRect || appliedAt != at) {
+        gtk_window_move(gtkWindow, at.x, at.y);
+        pendingMoves.push_back(at);
     }
     appliedRect = rect;
+    appliedAt = at;
 }
 
 void TopLevelWindow::PlaceAsTheModelHasIt() {
@@ -235,7 +240,8 @@ void TopLevelWindow::BeginMoveDrag(POINT screenPoint) {
     if (pressedButton < 1 || pressedButton > 5 || !(state & (GDK_BUTTON1_MASK << (pressedButton - 1))))
         return;
     pendingMoves.clear();
-    gtk_window_begin_move_drag(Window(), gint(pressedButton), screenPoint.x, screenPoint.y, pressTime);
+    const POINT at = ToScreen(CurrentScreenFrame(), screenPoint);
+    gtk_window_begin_move_drag(Window(), gint(pressedButton), at.x, at.y, pressTime);
 }
 
 void TopLevelWindow::SetCursor(GdkCursor* shape) {
@@ -276,12 +282,14 @@ gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
             moves.erase(moves.begin(), done + 1);
         return FALSE;
     }
-    if (!self->appliedRect || (self->appliedRect->left == at.x && self->appliedRect->top == at.y))
+    if (!self->appliedRect || self->appliedAt == at)
         return FALSE;
+    const POINT model = FromScreen(CurrentScreenFrame(), at);
     const RECT old = *self->appliedRect;
-    self->appliedRect = RECT{at.x, at.y, at.x + old.Width(), at.y + old.Height()};
+    self->appliedRect = RECT{model.x, model.y, model.x + old.Width(), model.y + old.Height()};
+    self->appliedAt = at;
     HWND handle = self->handle;
-    self->reports.WindowMoved(handle, at);
+    self->reports.WindowMoved(handle, model);
     return FALSE;
 }
 
@@ -409,6 +417,16 @@ gboolean TopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer dat
         return FALSE;
     self->reports.KeyPressed(self->handle, virtualKey);
     return TRUE;
+}
+
+// The desktop's scale changed while the window was up: the window keeps its logical place and size, and its
+// input shape is sent again in the new device pixels.
+void TopLevelWindow::OnScaleChanged(GtkWidget*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    self->PlaceAsTheModelHasIt();
+    if (self->perPixelAlpha)
+        self->ApplyShape();
+    gtk_widget_queue_draw(self->window.get());
 }
 
 void TopLevelWindow::OnRealize(GtkWidget* widget, gpointer data) {

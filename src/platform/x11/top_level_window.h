@@ -54,6 +54,7 @@ private:
     static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static void OnRealize(GtkWidget*, gpointer self);
+    static void OnScaleChanged(GtkWidget*, GParamSpec*, gpointer self);
 
     bool OwnEvent(GdkWindow* eventWindow) const;
     void ApplyGeometry(const RECT& rect);
@@ -82,6 +83,7 @@ private:
     std::map<const void*, GdkRectangle> nativeChildren;
 
     std::optional<RECT> appliedRect;
+    POINT appliedAt; // where appliedRect's corner is on the X screen, in logical pixels
     // Moves we asked for and the window manager has not confirmed yet, in the order we asked.
     std::deque<POINT> pendingMoves;
     bool requestedIconic = false;

@@ -19,6 +19,9 @@ struct XSessionOptions {
     bool compositor = true;    // xcompmgr, client-side mode (blends per-pixel alpha)
     bool tray = true;          // trayer docked at the bottom, reserving a strut
     int trayHeight = 32;
+    // The scale the desktop asks of its programs (GDK_SCALE), as a HiDPI desktop at 200 % does; the
+    // launcher's environment carries it.
+    int scale = 1;
     std::chrono::milliseconds readyTimeout = 15s;
 };
 
