@@ -5,6 +5,7 @@
 #include "desk.h"
 #include "machine.h"
 #include "private_network.h"
+#include "quiet_machine.h"
 #include "report.h"
 #include "scenarios.h"
 
@@ -26,12 +27,16 @@ struct Options {
     int runs = 3;
     std::filesystem::path doc;
     std::string only;
+    bool replace = false; // a busy run rewrites the page too
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
     if (const char* runs = std::getenv("BENCH_RUNS"); runs && *runs)
         options.runs = std::atoi(runs);
+    if (const char* replace = std::getenv("BENCH_REPLACE");
+        replace && *replace && std::string(replace) != "0")
+        options.replace = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string name = argv[i];
         if (name == "--runs")
@@ -98,6 +103,7 @@ struct RunInfo {
     std::string loadBefore;
     std::string loadAfter;
     double minutes = 0;
+    bool busy = false; // the machine never became quiet before the run
     std::vector<std::string> skipped;
     Notes notes;
 };
@@ -119,16 +125,18 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
     out << run.minutes << " minutes.\n"
         << "- Load average before " << run.loadBefore << ", after " << run.loadAfter << " (" << machine.cores
         << " cores";
-    double before = std::atof(run.loadBefore.c_str());
-    out << (before > 0.5 * machine.cores ? "; the machine was busy with other work when the run began, so "
-                                           "times and frame rates carry that noise"
-                                         : "")
+    out << (run.busy ? "; **busy**: the machine did not become quiet within the wait, so times and frame "
+                       "rates carry the noise of its other work"
+                     : "")
         << ").\n";
     for (const std::string& skipped : run.skipped)
         out << "- Skipped: " << skipped << "\n";
     for (const std::string& note : run.notes.lines)
         out << "- " << note << "\n";
-    out << "\n" << report.MarkdownTables() << "\n";
+    out << "\n"
+        << report.MarkdownTables() << "\n"
+        << "Each run, in the order they were made:\n\n"
+        << report.MarkdownEachRun() << "\n";
 
     std::vector<Goal> goals = report.Goals();
     out << "### Goals\n\n| goal | met | median |\n|---|---|---|\n";
@@ -205,12 +213,17 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
            "page and the canvas in its real game window.\n\n"
         << "## How to reproduce\n\n"
         << "    make bench                 # BENCH_RUNS=3 by default\n"
-        << "    make bench BENCH_RUNS=5\n\n"
+        << "    make bench BENCH_RUNS=5\n"
+        << "    make bench BENCH_REPLACE=1     # write this page even from a busy run\n\n"
         << "It builds what is missing, installs surf and chromium from Debian "
            "(`scripts/install-bench-deps.sh`), runs on its own Xvfb desktop in a network of its own (as "
            "root), "
            "so desktop tests running meanwhile cannot share the demo site's port 8443, prints the tables and "
-           "rewrites this page and its chart. A program that is not there is skipped and named above. Each "
+           "rewrites this page and its chart. It first waits up to 5 minutes for the 1-minute load average "
+           "to fall "
+           "below 0.5; a run that starts busy is marked so and leaves the page as the last quiet run wrote "
+           "it. "
+           "A program that is not there is skipped and named above. Each "
            "run of every figure takes about 6 minutes on this machine. Run it on a quiet machine: other "
            "builds "
            "change every figure.\n";
@@ -239,6 +252,11 @@ int main(int argc, char** argv) {
         run.notes.Add("the bench ran without a network of its own (" + error +
                       "), so a desktop test running meanwhile could have disturbed it");
     }
+    // Other work slows the peers' start-up more than the launcher's, which would flatter it.
+    constexpr double quietLoad = 0.5;
+    run.busy = !WaitForQuietMachine(quietLoad, std::chrono::minutes(5));
+    if (run.busy)
+        std::fprintf(stderr, "yunzhan-bench: the machine stayed busy; the run goes on, marked busy\n");
     run.runs = options->runs;
     run.started = Today();
     run.loadBefore = LoadAverage();
@@ -325,7 +343,12 @@ int main(int argc, char** argv) {
                   << goal.detail << ")\n";
     for (const std::string& skipped : run.skipped)
         std::cout << "skipped " << skipped << "\n";
-    if (!options->doc.empty()) {
+    if (!options->doc.empty() && run.busy && !options->replace && std::filesystem::exists(options->doc)) {
+        std::cout
+            << "\n"
+            << options->doc.string()
+            << " keeps the last quiet run's figures: this run was busy (BENCH_REPLACE=1 writes it anyway)\n";
+    } else if (!options->doc.empty()) {
         std::filesystem::create_directories(options->doc.parent_path());
         std::filesystem::path chart = options->doc.parent_path() / "performance-ratios.png";
         if (!DrawRatioChart(report, chart))

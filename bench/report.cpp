@@ -241,6 +241,30 @@ std::string Report::RatioTable() const {
     return TextGrid(RatioRows(std::move(heading), " higher is better"));
 }
 
+std::string Report::MarkdownEachRun() const {
+    Grid rows{{"figure"}};
+    std::vector<const ProgramResult*> measured;
+    // The best floor is a choice among the floors' runs, not runs of its own.
+    for (const ProgramResult& program : programs)
+        if (!program.samples.empty() && program.name != floorBest) {
+            measured.push_back(&program);
+            rows[0].push_back(program.name);
+        }
+    for (const MetricInfo& info : Metrics()) {
+        std::vector<std::string> row{Label(info)};
+        for (const ProgramResult* program : measured) {
+            auto found = program->samples.find(info.metric);
+            std::string cell;
+            if (found != program->samples.end())
+                for (double value : found->second)
+                    cell += (cell.empty() ? "" : " / ") + FormatValue(value, info.metric);
+            row.push_back(cell.empty() ? "-" : cell);
+        }
+        rows.push_back(row);
+    }
+    return MarkdownGrid(rows);
+}
+
 std::string Report::MarkdownTables() const {
     std::ostringstream out;
     out << "Medians, with [min-max] over the runs:\n\n" << MarkdownGrid(FigureRows("figure")) << "\n";

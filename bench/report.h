@@ -48,6 +48,8 @@ public:
     std::string Table() const;      // plain text, for the terminal
     std::string RatioTable() const; // plain text
     std::string MarkdownTables() const;
+    // Every run's figure for each program, in the order the runs were made, so the spread shows.
+    std::string MarkdownEachRun() const;
 
 private:
     // A row a figure, with its summary for each program.

@@ -3,6 +3,8 @@
 #include "metrics.h"
 #include "probe_records.h"
 #include "proc_stats.h"
+#include "quiet_machine.h"
+#include "report.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,28 @@ TEST(BenchParsing, SummaryTakesTheMiddleOrTheMeanOfTheTwoMiddles) {
     EXPECT_EQ(odd->min, 1);
     EXPECT_EQ(odd->max, 5);
     EXPECT_EQ(Summarize({4, 1, 3, 10})->median, 3.5);
+}
+
+TEST(BenchParsing, LoadAverageIsTheFirstNumberOfLoadavg) {
+    EXPECT_EQ(OneMinuteLoad("0.42 1.10 2.00 1/123 4567\n"), 0.42);
+    EXPECT_EQ(OneMinuteLoad("12.50 1.10 2.00 1/123 4567"), 12.5);
+    EXPECT_FALSE(OneMinuteLoad(""));
+    EXPECT_FALSE(OneMinuteLoad("busy 1.0"));
+}
+
+TEST(BenchParsing, EachRunTableListsEveryRunInOrderAndSkipsProgramsWithoutSamples) {
+    Report report({{"floor (default)", {{Metric::Fps8000, {21.5, 22.25}}}, true, ""},
+                   {"yunzhan", {{Metric::Fps8000, {18.0, 19.5}}}, true, ""},
+                   {"surf", {}, false, "missing"}});
+    const std::string table = report.MarkdownEachRun();
+    EXPECT_EQ(table.find("surf"), std::string::npos) << table;
+    EXPECT_EQ(table.find("floor (best)"), std::string::npos) << "a summary of medians has no runs: " << table;
+    EXPECT_NE(table.find(FormatValue(21.5, Metric::Fps8000) + " / " + FormatValue(22.25, Metric::Fps8000)),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find(FormatValue(18.0, Metric::Fps8000) + " / " + FormatValue(19.5, Metric::Fps8000)),
+              std::string::npos)
+        << table;
 }
 
 } // namespace
