@@ -222,7 +222,7 @@ TEST_F(PackageTest, BuildsPassesItsChecksInstallsRunsFromTheMenuPathAndPurgesWit
         desktop.Stop();
     }
 
-    // Purged, nothing the package listed is left but folders other files still fill.
+    // Purged, nothing the package listed is left but folders that other files fill or other packages own.
     Ran listed = commands.Run({"dpkg", "-L", "yunzhan"});
     ASSERT_TRUE(Succeeded(listed, "dpkg -L"));
     const std::vector<std::string> files = Lines(listed.out);
@@ -234,8 +234,9 @@ TEST_F(PackageTest, BuildsPassesItsChecksInstallsRunsFromTheMenuPathAndPurgesWit
         const std::filesystem::path path = file;
         if (path == "/." || !std::filesystem::exists(std::filesystem::symlink_status(path)))
             continue;
-        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(path)) &&
-                    !std::filesystem::is_empty(path))
+        const bool folder = std::filesystem::is_directory(std::filesystem::symlink_status(path));
+        EXPECT_TRUE(folder &&
+                    (!std::filesystem::is_empty(path) || commands.Run({"dpkg", "-S", file}).status == 0))
             << file << " is left behind";
     }
     EXPECT_FALSE(std::filesystem::exists(privateDir));
