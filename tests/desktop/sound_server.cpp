@@ -93,6 +93,8 @@ std::vector<SoundStream> ParseSinkInputs(const std::string& listing) {
         SoundStream& stream = streams.back();
         if (text.starts_with("Corked:"))
             stream.corked = Trimmed(text.substr(7)) != "no";
+        else if (text.starts_with("Mute:"))
+            stream.muted = Trimmed(text.substr(5)) != "no";
         else if (text.starts_with("application.process.id ="))
             stream.pid = pid_t(std::stol("0" + PropertyValue(text)));
         else if (text.starts_with("application.process.binary ="))

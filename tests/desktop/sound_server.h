@@ -17,6 +17,7 @@ struct SoundStream {
     pid_t pid = 0;      // the playing process as it told the server
     std::string binary; // its program's name
     bool corked = true; // paused by the player
+    bool muted = false; // silenced by the player, still running
 };
 
 class SoundServer {

@@ -93,6 +93,36 @@ TEST_F(SoundTest, EachFormatGamesShipPlaysInTheGameView) {
     recorder->Take("every format playing");
 }
 
+// F10 hides the game and quiets it; shown again, the page has the sound it chose itself: what it muted stays
+// muted.
+TEST_F(SoundTest, TheBossKeyQuietsTheHiddenGameAndGivesThePageItsOwnMuteBack) {
+    StartWithSoundServer(true);
+    Window game = 0;
+    ASSERT_TRUE(OpenGameAt("/test/media.html?names=tone.ogg,tone.wav&muted=tone.wav", game));
+    const auto count = [&](bool muted) {
+        std::vector<SoundStream> streams = LaunchersPlayingStreams();
+        return std::count_if(streams.begin(), streams.end(),
+                             [&](const SoundStream& s) { return s.muted == muted; });
+    };
+    const auto heardAndMuted = [&](long heard, long muted) {
+        return WaitUntil([&] { return count(false) == heard && count(true) == muted; }, 15s,
+                         "streams heard and muted");
+    };
+    ASSERT_TRUE(heardAndMuted(1, 1)) << count(false) << " heard, " << count(true) << " muted";
+
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
+    // The music runs on, silenced: a stream gone for a moment is not taken for quiet.
+    EXPECT_TRUE(WaitUntil([&] { return count(false) == 0 && count(true) >= 1; }, 15s,
+                          "the music running muted while hidden"))
+        << count(false) << " heard, " << count(true) << " muted while hidden";
+    recorder->Take("hidden and quiet");
+
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10"));
+    EXPECT_TRUE(heardAndMuted(1, 1)) << count(false) << " heard, " << count(true) << " muted once shown";
+}
+
 TEST_F(SoundTest, WithNoSoundServerPagesLoadAndTheLauncherKeepsRunningAndSaysOneLineAtMost) {
     StartWithSoundServer(false);
     Window game = OpenGame();

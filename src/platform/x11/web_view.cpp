@@ -43,14 +43,29 @@ WebView::WebView(WebContext& context, HWND shownFor, BrowserEvents& sink,
             if (placedRect)
                 PlaceView(*placedRect, placedVisible);
         });
-    if (TopLevelWindow* topLevel = host())
+    if (TopLevelWindow* topLevel = host()) {
         gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
+        hostWindow = RefGObject(GTK_WIDGET(topLevel->Window()));
+        g_signal_connect(hostWindow.get(), "hide", G_CALLBACK(&WebView::OnHostHidden), this);
+        g_signal_connect(hostWindow.get(), "show", G_CALLBACK(&WebView::OnHostShown), this);
+    }
 }
 
 WebView::~WebView() {
     g_signal_handlers_disconnect_by_data(view.get(), this);
+    if (hostWindow)
+        g_signal_handlers_disconnect_by_data(hostWindow.get(), this);
     if (TopLevelWindow* topLevel = host())
         topLevel->NativeChildGone(this);
+}
+
+// The view's own mute, apart from what the page muted itself: unmuting gives the page back its own state.
+void WebView::OnHostHidden(GtkWidget*, gpointer self) {
+    webkit_web_view_set_is_muted(WEBKIT_WEB_VIEW(static_cast<WebView*>(self)->view.get()), TRUE);
+}
+
+void WebView::OnHostShown(GtkWidget*, gpointer self) {
+    webkit_web_view_set_is_muted(WEBKIT_WEB_VIEW(static_cast<WebView*>(self)->view.get()), FALSE);
 }
 
 void WebView::Navigate(const std::u16string& url) {

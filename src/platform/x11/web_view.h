@@ -47,6 +47,8 @@ private:
     static gboolean OnLeaveFullScreen(WebKitWebView*, gpointer self);
     static gboolean OnPlayerPress(GtkWidget*, GdkEvent*, gpointer self);
     static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+    static void OnHostHidden(GtkWidget*, gpointer self);
+    static void OnHostShown(GtkWidget*, gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
 
     void Load(const std::string& address);
@@ -66,6 +68,8 @@ private:
     std::function<TopLevelWindow*()> host;
     GObjectPtr<WebKitUserContentManager> content;
     WidgetPtr view;
+    // The top-level window the view was put in: its hiding mutes the page (the boss key keeps it quiet).
+    GObjectPtr<GtkWidget> hostWindow;
     NewWindowPolicy newWindows;
     DWORD hostFlags = 0;
     std::optional<RECT> placedRect; // where the host last put the view, and whether it showed it
