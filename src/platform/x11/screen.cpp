@@ -1,6 +1,13 @@
 #include "platform/x11/screen.h"
 
+#include "platform/x11/x_property.h"
+
+#include <X11/Xatom.h>
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
+#include <optional>
+#include <string>
 
 namespace platform::x11 {
 
@@ -8,6 +15,30 @@ namespace {
 
 RECT RectOf(const GdkRectangle& area) {
     return {area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+// The window manager's work area of the current desktop, in logical pixels. GDK's monitor work area leaves
+// it out while any window is full screen on the monitor, the game window included, which would make
+// leaving full screen maximise over the panels; only a desktop that lists each monitor's work area
+// (_GTK_WORKAREAS) is taken from GDK as it is.
+std::optional<GdkRectangle> WindowManagerWorkArea(GdkDisplay* display, int scale) {
+    if (!GDK_IS_X11_DISPLAY(display))
+        return std::nullopt;
+    ::Display* xDisplay = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window root = DefaultRootWindow(xDisplay);
+    const std::vector<long> current =
+        LongProperty(xDisplay, root, XInternAtom(xDisplay, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL);
+    const long desktop = current.empty() ? 0 : current.front();
+    const std::string perMonitor = "_GTK_WORKAREAS_D" + std::to_string(desktop);
+    if (!LongProperty(xDisplay, root, XInternAtom(xDisplay, perMonitor.c_str(), False), XA_CARDINAL).empty())
+        return std::nullopt;
+    const std::vector<long> areas =
+        LongProperty(xDisplay, root, XInternAtom(xDisplay, "_NET_WORKAREA", False), XA_CARDINAL);
+    const std::size_t at = std::size_t(desktop) * 4;
+    if (desktop < 0 || areas.size() < at + 4 || scale < 1)
+        return std::nullopt;
+    return GdkRectangle{int(areas[at] / scale), int(areas[at + 1] / scale), int(areas[at + 2] / scale),
+                        int(areas[at + 3] / scale)};
 }
 
 } // namespace
@@ -28,6 +59,12 @@ ScreenFrame CurrentScreenFrame() {
     GdkRectangle workArea{};
     gdk_monitor_get_geometry(monitor, &geometry);
     gdk_monitor_get_workarea(monitor, &workArea);
+    if (std::optional<GdkRectangle> desktop =
+            WindowManagerWorkArea(display, gdk_monitor_get_scale_factor(monitor))) {
+        GdkRectangle free{};
+        if (gdk_rectangle_intersect(&geometry, &*desktop, &free))
+            workArea = free;
+    }
     return {RectOf(geometry), RectOf(workArea)};
 }
 
