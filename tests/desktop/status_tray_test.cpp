@@ -58,6 +58,9 @@ protected:
         ASSERT_TRUE(Start(error)) << error;
     }
     void TearDown() override {
+        if (HasFailure())
+            std::cerr << "launcher " << (Launcher().IsRunning() ? "running" : "ended") << ", said:\n"
+                      << Launcher().Stderr() << "\n";
         Stop();
         panel.reset();
         trayer.reset();
@@ -351,6 +354,23 @@ TEST_F(StatusTrayTest, TheIconMovesToTheXEmbedTrayWhenThePanelGoesAndBackWhenItC
     ASSERT_TRUE(WaitUntil([&] { return (icon = PanelIcon()).has_value(); }, 5s, "the icon on the panel"));
     input->DoubleClick(icon->Center());
     EXPECT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown through the panel"));
+}
+
+TEST_F(StatusTrayTest, TheIconGoesToTheXEmbedTrayWhenTheSessionBusEnds) {
+    ASSERT_TRUE(StartPanel());
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return RegisteredItems().size() == 1; }, 5s, "the item registered"));
+
+    // The panel ends with its bus; trayer comes after it, as the XEmbed tray of a desktop left without one.
+    connection.reset();
+    bus->Terminate();
+    ASSERT_TRUE(panel->WaitForExit(10s).has_value());
+    ASSERT_TRUE(StartTrayer());
+    ASSERT_TRUE(WaitUntil([&] { return XEmbedIcon().has_value(); }, 5s, "the icon in trayer"));
+    input->DoubleClick(*XEmbedIcon());
+    EXPECT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden through the XEmbed icon"));
+    EXPECT_TRUE(Launcher().IsRunning());
 }
 
 } // namespace

@@ -137,13 +137,18 @@ void StatusNotifierItem::OnRegistered(GObject* source, GAsyncResult* result, gpo
     // A cancelled call belongs to an item that is gone.
     if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
         return;
-    auto* item = static_cast<StatusNotifierItem*>(data);
     g_message("the status notifier watcher refused the tray icon: %s", error->message);
-    item->handlers.refused(); // may destroy the item
+    static_cast<StatusNotifierItem*>(data)->Refused();
 }
 
 void StatusNotifierItem::OnClosed(GDBusConnection*, gboolean, GError*, gpointer data) {
-    static_cast<StatusNotifierItem*>(data)->handlers.refused(); // may destroy the item
+    static_cast<StatusNotifierItem*>(data)->Refused();
+}
+
+// The handler destroys the item, so it runs from a copy of its own.
+void StatusNotifierItem::Refused() {
+    const std::function<void()> refused = handlers.refused;
+    refused();
 }
 
 void StatusNotifierItem::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,

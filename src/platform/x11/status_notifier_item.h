@@ -43,6 +43,7 @@ private:
         : look(std::move(itemLook)), handlers(std::move(itemHandlers)) {}
     bool Export(std::string& error);
     void Register();
+    void Refused();
     GVariant* Property(std::string_view name) const;
 
     static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,

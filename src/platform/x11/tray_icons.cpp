@@ -46,16 +46,34 @@ StatusItemLook LookOf(const TrayIconRecord& record) {
 
 } // namespace
 
-TrayIcons::NameWatch::~NameWatch() {
+TrayIcons::WatcherWatch::~WatcherWatch() {
+    if (cancellable)
+        g_cancellable_cancel(cancellable.get());
     if (id)
         g_bus_unwatch_name(id);
 }
 
+// Until the bus answers, and without one, icons go to the XEmbed tray.
 TrayIcons::TrayIcons() {
-    // Told at once whether the watcher is there; until then icons go to the XEmbed tray.
-    watcher.id =
-        g_bus_watch_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher", G_BUS_NAME_WATCHER_FLAGS_NONE,
-                         &TrayIcons::OnWatcherAppeared, &TrayIcons::OnWatcherVanished, this, nullptr);
+    watcher.cancellable = AdoptGObject(g_cancellable_new());
+    g_bus_get(G_BUS_TYPE_SESSION, watcher.cancellable.get(), &TrayIcons::OnBus, this);
+}
+
+// A session bus that ends takes the watcher along, not the launcher: GDBus would otherwise end the process.
+void TrayIcons::OnBus(GObject*, GAsyncResult* result, gpointer data) {
+    GError* rawError = nullptr;
+    GObjectPtr<GDBusConnection> bus = AdoptGObject(g_bus_get_finish(result, &rawError));
+    GErrorPtr error(rawError);
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    if (!bus)
+        return;
+    auto* icons = static_cast<TrayIcons*>(data);
+    g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+    icons->watcher.id = g_bus_watch_name_on_connection(
+        bus.get(), "org.kde.StatusNotifierWatcher", G_BUS_NAME_WATCHER_FLAGS_NONE,
+        &TrayIcons::OnWatcherAppeared, &TrayIcons::OnWatcherVanished, icons, nullptr);
+    icons->watcher.bus = std::move(bus);
 }
 
 TrayIcons::~TrayIcons() {

@@ -47,9 +47,12 @@ private:
         ActivatePairing activations;
         UINT MessageFor(const GdkEventButton& event);
     };
-    struct NameWatch {
+    // The session bus, asked for without waiting, and the watch on the watcher's name there.
+    struct WatcherWatch {
+        GObjectPtr<GCancellable> cancellable;
+        GObjectPtr<GDBusConnection> bus;
         guint id = 0;
-        ~NameWatch();
+        ~WatcherWatch();
     };
 
     void Show(Icon& icon);
@@ -61,6 +64,7 @@ private:
     void OnItemCall(Icon& icon, std::string_view method, int x, int y);
     void OnItemRefused(Icon& icon);
     static gboolean OnButton(GObject*, GdkEventButton* event, gpointer icon);
+    static void OnBus(GObject*, GAsyncResult* result, gpointer icons);
     static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer icons);
     static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer icons);
 
@@ -68,7 +72,7 @@ private:
     DisplayReports* reports = nullptr;
     bool watcherPresent = false;
     std::optional<POINT> menuPoint;
-    NameWatch watcher; // last: its callbacks see the rest
+    WatcherWatch watcher; // last: its callbacks see the rest
 };
 
 } // namespace platform::x11
