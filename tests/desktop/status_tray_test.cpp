@@ -271,7 +271,7 @@ protected:
     GObjectPtr<GDBusConnection> connection;
 };
 
-TEST_F(StatusTrayTest, TheIconIsAStatusItemThatTogglesTheGameAndOpensTheMenuWhereClicked) {
+TEST_F(StatusTrayTest, TheIconIsAStatusItemThatTogglesTheGameAndOpensTheMenuAtTheHostsPoint) {
     ASSERT_TRUE(StartPanel());
     Window game = OpenGame();
     ASSERT_NE(game, 0u);
