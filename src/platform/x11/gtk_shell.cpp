@@ -22,11 +22,14 @@ void GtkShell::SetCursorShape(CursorShape shape) {
     windows.SetCursor(cursor.get());
 }
 
+// Right after a status notifier host's ContextMenu, the pointer is where the host says the player clicked.
 POINT GtkShell::CursorPosition() {
-    return FromScreen(CurrentScreenFrame(), CurrentPointerPosition());
+    const POINT pointer = trayIcons.MenuPoint().value_or(CurrentPointerPosition());
+    return FromScreen(CurrentScreenFrame(), pointer);
 }
 
 UINT GtkShell::TrackPopupMenu(HWND, const std::vector<MenuItemRecord>& items, POINT at) {
+    trayIcons.ForgetMenuPoint();
     return RunPopupMenu(items, ToScreen(CurrentScreenFrame(), at));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/png_decode.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 
@@ -31,14 +32,53 @@ std::pair<guint32, int> DoubleClickLimits() {
     return {guint32(time), distance};
 }
 
+StatusItemLook LookOf(const TrayIconRecord& record) {
+    StatusItemLook look;
+    look.tip = Utf16ToUtf8(record.tip);
+    look.title = look.tip;
+    if (CairoSurface icon = DecodePng(record.iconPng)) {
+        look.iconWidth = cairo_image_surface_get_width(icon.get());
+        look.iconHeight = cairo_image_surface_get_height(icon.get());
+        look.iconPixels = StatusItemPixels(icon.get());
+    }
+    return look;
+}
+
 } // namespace
 
-// GtkStatusIcon is the XEmbed tray icon GTK 3 still offers; trays of this desktop speak only XEmbed.
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+TrayIcons::WatcherWatch::~WatcherWatch() {
+    if (cancellable)
+        g_cancellable_cancel(cancellable.get());
+    if (id)
+        g_bus_unwatch_name(id);
+}
+
+// Until the bus answers, and without one, icons go to the XEmbed tray.
+TrayIcons::TrayIcons() {
+    watcher.cancellable = AdoptGObject(g_cancellable_new());
+    g_bus_get(G_BUS_TYPE_SESSION, watcher.cancellable.get(), &TrayIcons::OnBus, this);
+}
+
+// A session bus that ends takes the watcher along, not the launcher: GDBus would otherwise end the process.
+void TrayIcons::OnBus(GObject*, GAsyncResult* result, gpointer data) {
+    GError* rawError = nullptr;
+    GObjectPtr<GDBusConnection> bus = AdoptGObject(g_bus_get_finish(result, &rawError));
+    GErrorPtr error(rawError);
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    if (!bus)
+        return;
+    auto* icons = static_cast<TrayIcons*>(data);
+    g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+    icons->watcher.id = g_bus_watch_name_on_connection(
+        bus.get(), "org.kde.StatusNotifierWatcher", G_BUS_NAME_WATCHER_FLAGS_NONE,
+        &TrayIcons::OnWatcherAppeared, &TrayIcons::OnWatcherVanished, icons, nullptr);
+    icons->watcher.bus = std::move(bus);
+}
 
 TrayIcons::~TrayIcons() {
     for (auto& [key, icon] : icons)
-        g_signal_handlers_disconnect_by_data(icon->statusIcon.get(), icon.get());
+        HideFromXEmbedTray(*icon);
 }
 
 bool TrayIcons::Add(const TrayIconRecord& record) {
@@ -47,17 +87,8 @@ bool TrayIcons::Add(const TrayIconRecord& record) {
         return false;
     auto icon = std::make_unique<Icon>();
     icon->owner = this;
-    icon->window = record.window;
-    icon->id = record.id;
-    GObjectPtr<GdkPixbuf> pixbuf = PixbufFromPng(record.iconPng);
-    GtkStatusIcon* statusIcon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf.get())
-                                       : gtk_status_icon_new_from_icon_name("application-x-executable");
-    icon->statusIcon = GObjectPtr<GObject>(G_OBJECT(statusIcon));
-    if (!record.tip.empty())
-        gtk_status_icon_set_tooltip_text(statusIcon, Utf16ToUtf8(record.tip).c_str());
-    gtk_status_icon_set_visible(statusIcon, TRUE);
-    g_signal_connect(statusIcon, "button-press-event", G_CALLBACK(&TrayIcons::OnButton), icon.get());
-    g_signal_connect(statusIcon, "button-release-event", G_CALLBACK(&TrayIcons::OnButton), icon.get());
+    icon->record = record;
+    Show(*icon);
     icons.emplace(key, std::move(icon));
     return true;
 }
@@ -66,14 +97,97 @@ bool TrayIcons::Remove(HWND window, UINT id) {
     auto found = icons.find({window, id});
     if (found == icons.end())
         return false;
-    GtkStatusIcon* statusIcon = GTK_STATUS_ICON(found->second->statusIcon.get());
-    g_signal_handlers_disconnect_by_data(statusIcon, found->second.get());
-    gtk_status_icon_set_visible(statusIcon, FALSE);
+    HideFromXEmbedTray(*found->second);
     icons.erase(found);
     return true;
 }
 
+void TrayIcons::Show(Icon& icon) {
+    if (!watcherPresent || !ShowAsStatusItem(icon))
+        ShowInXEmbedTray(icon);
+}
+
+bool TrayIcons::ShowAsStatusItem(Icon& icon) {
+    StatusNotifierItem::Handlers handlers{
+        [this, &icon](std::string_view method, int x, int y) { OnItemCall(icon, method, x, y); },
+        [this, &icon] { OnItemRefused(icon); }};
+    icon.item = StatusNotifierItem::Start(LookOf(icon.record), std::move(handlers));
+    return icon.item != nullptr;
+}
+
+// GtkStatusIcon is the XEmbed tray icon GTK 3 still offers.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+void TrayIcons::ShowInXEmbedTray(Icon& icon) {
+    GObjectPtr<GdkPixbuf> pixbuf = PixbufFromPng(icon.record.iconPng);
+    GtkStatusIcon* statusIcon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf.get())
+                                       : gtk_status_icon_new_from_icon_name("application-x-executable");
+    icon.statusIcon = GObjectPtr<GObject>(G_OBJECT(statusIcon));
+    if (!icon.record.tip.empty())
+        gtk_status_icon_set_tooltip_text(statusIcon, Utf16ToUtf8(icon.record.tip).c_str());
+    gtk_status_icon_set_visible(statusIcon, TRUE);
+    g_signal_connect(statusIcon, "button-press-event", G_CALLBACK(&TrayIcons::OnButton), &icon);
+    g_signal_connect(statusIcon, "button-release-event", G_CALLBACK(&TrayIcons::OnButton), &icon);
+}
+
+void TrayIcons::HideFromXEmbedTray(Icon& icon) {
+    if (!icon.statusIcon)
+        return;
+    GtkStatusIcon* statusIcon = GTK_STATUS_ICON(icon.statusIcon.get());
+    g_signal_handlers_disconnect_by_data(statusIcon, &icon);
+    gtk_status_icon_set_visible(statusIcon, FALSE);
+    icon.statusIcon.reset();
+}
+
 G_GNUC_END_IGNORE_DEPRECATIONS
+
+// Every icon leaves the tray it is in and is shown again in the other; the model sees the same icons.
+void TrayIcons::MoveAll(bool toWatcher) {
+    if (toWatcher == watcherPresent)
+        return;
+    watcherPresent = toWatcher;
+    for (auto& [key, icon] : icons) {
+        HideFromXEmbedTray(*icon);
+        icon->item.reset();
+        Show(*icon);
+    }
+}
+
+void TrayIcons::OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+    static_cast<TrayIcons*>(data)->MoveAll(true);
+}
+
+void TrayIcons::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
+    static_cast<TrayIcons*>(data)->MoveAll(false);
+}
+
+// A watcher that would not take the item, or a bus that closed: the icon goes to the XEmbed tray rather than
+// nowhere, and comes back as an item when a watcher appears again.
+void TrayIcons::OnItemRefused(Icon& icon) {
+    icon.item.reset();
+    watcherPresent = false;
+    if (!icon.statusIcon)
+        ShowInXEmbedTray(icon);
+}
+
+void TrayIcons::OnItemCall(Icon& icon, std::string_view method, int x, int y) {
+    const UINT message = MouseMessageForCall(method);
+    if (message == WM_LBUTTONDBLCLK &&
+        !icon.activations.Take(ActivatePairing::Clock::now(),
+                               std::chrono::milliseconds(DoubleClickLimits().first)))
+        return;
+    Report(icon, message);
+    // A host that knows no point says (0, 0); the pointer is then the best guess. Hosts count device pixels.
+    const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
+    if (message == WM_RBUTTONUP && (x || y))
+        menuPoint = POINT{x / scale, y / scale};
+}
+
+void TrayIcons::Report(const Icon& icon, UINT message) {
+    menuPoint.reset();
+    if (message && reports)
+        reports->TrayIconEvent(icon.record.window, icon.record.id, message);
+}
 
 // The messages the system's notification area sends: clicks pair up as they do there, a press that follows a
 // single press closely is the double-click and the one after it starts a new pair (GTK would call a third
@@ -104,9 +218,8 @@ UINT TrayIcons::Icon::MessageFor(const GdkEventButton& event) {
 gboolean TrayIcons::OnButton(GObject*, GdkEventButton* event, gpointer data) {
     auto* icon = static_cast<Icon*>(data);
     // The icon may be gone once its window has handled the message.
-    DisplayReports* reports = icon->owner->reports;
-    if (const UINT message = icon->MessageFor(*event); message && reports)
-        reports->TrayIconEvent(icon->window, icon->id, message);
+    if (const UINT message = icon->MessageFor(*event))
+        icon->owner->Report(*icon, message);
     return TRUE;
 }
 
