@@ -7,6 +7,8 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libxtst-dev libcairo2-dev
     googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libssl-dev openssl libsqlite3-dev
+    # The render-node check asks the DRM driver its name; only the kernel interface header is used.
+    libdrm-dev
     xvfb xauth openbox xcompmgr trayer x11-utils
     bubblewrap xdg-dbus-proxy
     # The web engine's media formats at run time: MP3, AAC, Ogg Vorbis, Opus, WAV, H.264, VP8/VP9.
