@@ -51,7 +51,7 @@ protected:
     }
 
     // The software switch as every web process of the launcher has it; fails when they disagree or none runs.
-    ::testing::AssertionResult SoftwareSwitchIs(pid_t launcher, std::optional<std::string> expected) {
+    ::testing::AssertionResult SoftwareSwitchIs(pid_t launcher, const std::optional<std::string>& expected) {
         const std::set<pid_t> processes = WebProcesses(launcher);
         if (processes.empty())
             return ::testing::AssertionFailure() << "no web process";
