@@ -34,14 +34,36 @@ std::optional<std::string> EnvironmentOf(pid_t pid, const std::string& name) {
     return std::nullopt;
 }
 
+// Whether a process runs the engine's compositor thread, which only the GPU path starts: the software path
+// paints each frame on the web process's main thread. The kernel keeps the last 15 characters of its name.
+bool RunsCompositor(pid_t pid) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.find("Compositor") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 class RendererTest : public ::testing::Test, public LauncherDesktop {
 protected:
     void StartWith(std::vector<std::pair<std::string, std::string>> environment) {
         launcherEnvironment = std::move(environment);
         std::string error;
         ASSERT_TRUE(Start(error)) << error;
+        started = true;
     }
-    void TearDown() override { Stop(); }
+    // A failure says what the launcher said: a web process that could not start ends the launcher.
+    void TearDown() override {
+        if (started && HasFailure())
+            ADD_FAILURE() << "the launcher's standard error:\n" << Launcher().Stderr();
+        Stop();
+    }
+
+    bool started = false;
 
     fs::path MarkFile() const { return home.Path() / "config/yunzhan/software-rendering"; }
 
@@ -61,6 +83,11 @@ protected:
                        << "web process " << process << " has " << softwareSwitch << "="
                        << EnvironmentOf(process, softwareSwitch).value_or("(unset)");
         return ::testing::AssertionSuccess();
+    }
+
+    bool AnyRunsCompositor(pid_t launcher) const {
+        const std::set<pid_t> processes = WebProcesses(launcher);
+        return std::any_of(processes.begin(), processes.end(), RunsCompositor);
     }
 
     // Waits until the login window shows the login page's content; the screenshot is kept in `shot`.
@@ -88,7 +115,8 @@ TEST_F(RendererTest, WithoutARenderNodePagesDrawInSoftwareFromTheFirstPage) {
     ASSERT_TRUE(WaitForLoginScreen(pid));
     EXPECT_TRUE(SoftwareSwitchIs(pid, "1"));
     std::optional<Image> shot;
-    EXPECT_TRUE(WaitForLoginPageDrawn(pid, shot));
+    ASSERT_TRUE(WaitForLoginPageDrawn(pid, shot));
+    EXPECT_FALSE(AnyRunsCompositor(pid));
     EXPECT_FALSE(fs::exists(MarkFile())) << "nothing failed, so nothing is remembered";
 }
 
@@ -99,6 +127,7 @@ TEST_F(RendererTest, APageThatPaintsOnTheGpuPathKeepsIt) {
     EXPECT_TRUE(SoftwareSwitchIs(pid, std::nullopt)) << "the engine's own path with a render node";
     std::optional<Image> shot;
     ASSERT_TRUE(WaitForLoginPageDrawn(pid, shot));
+    EXPECT_TRUE(WaitUntil([&] { return AnyRunsCompositor(pid); }, 5s, "the GPU path's compositor"));
     // Longer than the launcher waits for a paint: the path that painted is kept, and the page is not loaded
     // again in a new web process.
     EXPECT_FALSE(WaitUntil([&] { return fs::exists(MarkFile()) || RequestsFor(loginPage) > 1; }, 8s,
@@ -112,14 +141,15 @@ TEST_F(RendererTest, APageThatDoesNotPaintOnTheGpuPathFallsBackToSoftwareAndTheN
     const pid_t pid = Launcher().Pid();
     ASSERT_TRUE(WaitForLoginScreen(pid));
     EXPECT_TRUE(SoftwareSwitchIs(pid, std::nullopt)) << "the GPU path is tried first";
+    EXPECT_TRUE(WaitUntil([&] { return AnyRunsCompositor(pid); }, 5s, "the GPU path's compositor"));
 
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(MarkFile()); }, 20s, "the software mark"));
     // Nobody asked for it: the page comes again from the fall-back's new web process.
-    ASSERT_TRUE(WaitUntil([&] { return RequestsFor(loginPage) >= 2; }, 15s, "the login page loaded again"))
-        << Launcher().Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return RequestsFor(loginPage) >= 2; }, 15s, "the login page loaded again"));
     std::optional<Image> shot;
     ASSERT_TRUE(WaitForLoginPageDrawn(pid, shot));
     Keep(*shot, "login-page-after-software-fall-back");
+    EXPECT_TRUE(WaitUntil([&] { return !AnyRunsCompositor(pid); }, 5s, "no compositor once in software"));
     EXPECT_NE(Launcher().Stderr().find("draw in software from now on"), std::string::npos)
         << Launcher().Stderr();
 
@@ -135,6 +165,7 @@ TEST_F(RendererTest, APageThatDoesNotPaintOnTheGpuPathFallsBackToSoftwareAndTheN
                   "the second start's login screen"));
     EXPECT_TRUE(SoftwareSwitchIs(second->Pid(), "1"));
     ASSERT_TRUE(WaitForLoginPageDrawn(second->Pid(), shot));
+    EXPECT_FALSE(AnyRunsCompositor(second->Pid()));
     EXPECT_EQ(RequestsFor(loginPage), requestsBefore + 1) << "the page loaded once, with no fall-back";
     EXPECT_TRUE(fs::exists(MarkFile()));
 }
@@ -150,6 +181,7 @@ TEST_F(RendererTest, ThePlayersOwnRendererSettingWinsOverTheMarkAndTheWatch) {
     EXPECT_TRUE(SoftwareSwitchIs(pid, "0")) << "the player's value reaches the engine untouched";
     std::optional<Image> shot;
     ASSERT_TRUE(WaitForLoginPageDrawn(pid, shot));
+    EXPECT_TRUE(WaitUntil([&] { return AnyRunsCompositor(pid); }, 5s, "the GPU path's compositor"));
     EXPECT_FALSE(
         WaitUntil([&] { return RequestsFor(loginPage) > 1; }, 8s, "a fall-back that should not come"));
     EXPECT_EQ(RequestsFor(loginPage), 1);
