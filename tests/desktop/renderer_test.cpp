@@ -99,7 +99,8 @@ protected:
                 shot = recorder->Take("login page");
                 return rect && shot && LoginPageDrawn(*shot, *rect);
             },
-            15s, "the login page drawn in the login window");
+            // The GPU path without a GPU draws slowly, the more so on a busy machine.
+            30s, "the login page drawn in the login window");
     }
 
     void Keep(const Image& shot, const std::string& name) {
