@@ -54,7 +54,7 @@ platform::RenderPath ChooseRenderPathHere() {
     return platform::ChooseRenderPath({
         .variable = [](const char* name) -> const char* { return std::getenv(name); },
         .usableRenderNode = TestPretendsRenderNode() || platform::HasUsableRenderNode("/dev/dri"),
-        .markedSoftware = mark&& platform::SoftwareMarked(*mark),
+        .markedSoftware = mark.has_value() && platform::SoftwareMarked(*mark),
     });
 }
 

@@ -51,10 +51,10 @@ private:
     GObjectPtr<WebKitWebsiteDataManager> manager;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<GCancellable> cancellable;
-    std::vector<GObject*> views; // the views alive, oldest first; not owned
-    std::future<bool> sandboxCanStart;
-    platform::RenderPath renderPath = platform::RenderPath::PlayerChosen;
-    bool fellBack = false; // asked at once, so the answer is there when the first view needs it
+    std::vector<GObject*> views;       // the views alive, oldest first; not owned
+    std::future<bool> sandboxCanStart; // asked at once, so the answer is there when the first view needs it
+    platform::RenderPath renderPath = platform::RenderPath::PlayerChosen; // chosen with the context
+    bool fellBack = false; // the GPU path failed during this run
 };
 
 } // namespace platform::x11
