@@ -7,6 +7,8 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libxtst-dev libcairo2-dev
     googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libssl-dev openssl libsqlite3-dev
+    # The render-node check asks the DRM driver its name; only the kernel interface header is used.
+    libdrm-dev
     xvfb xauth openbox xcompmgr trayer x11-utils
     # The other tray: xfce4-panel's status tray offers StatusNotifierItems on a session bus of the test's own.
     xfce4-panel xfconf dbus-daemon

@@ -44,6 +44,13 @@ std::optional<std::string> InternetCacheFolder() {
     return *base + "/yunzhan/Temporary Internet Files";
 }
 
+std::optional<std::string> ConfigFolder() {
+    auto base = BaseFolder("XDG_CONFIG_HOME", ".config");
+    if (!base)
+        return std::nullopt;
+    return *base + "/yunzhan";
+}
+
 } // namespace platform
 
 BOOL SHGetSpecialFolderPathW(HWND, char16_t* path, int csidl, BOOL create) {

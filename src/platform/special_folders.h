@@ -1,5 +1,5 @@
-// The launcher's own folders for the web engine's cookies and disk cache. The browser gives them to WebKit
-// and the cache cleaner empties them, so both ask here.
+// The launcher's own folders: the web engine's cookies and disk cache, which the browser gives to WebKit
+// and the cache cleaner empties, so both ask here, and what it remembers about the machine.
 #pragma once
 
 #include "platform/win_types.h"
@@ -20,5 +20,7 @@ namespace platform {
 std::optional<std::string> CookieFolder();
 // $XDG_CACHE_HOME/yunzhan/Temporary Internet Files (default ~/.cache): WebKit's disk cache.
 std::optional<std::string> InternetCacheFolder();
+// $XDG_CONFIG_HOME/yunzhan (default ~/.config): what the launcher remembers about this machine.
+std::optional<std::string> ConfigFolder();
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/database_file.h"
 #include "platform/files.h"
+#include "platform/render_node.h"
 #include "platform/special_folders.h"
 #include "platform/x11/download_saver.h"
 #include "platform/x11/login_trust.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace platform::x11 {
 
@@ -39,6 +41,21 @@ bool MakePrivateFolder(const std::string& folder) {
         return false;
     chmod(folder.c_str(), 0700);
     return true;
+}
+
+// A desktop test's way to have a render node on a machine without one.
+bool TestPretendsRenderNode() {
+    const char* value = std::getenv("YUNZHAN_TEST_PRETEND_RENDER_NODE");
+    return value && std::string_view(value) == "1";
+}
+
+platform::RenderPath ChooseRenderPathHere() {
+    const std::optional<std::string> mark = platform::SoftwareMarkFile();
+    return platform::ChooseRenderPath({
+        .variable = [](const char* name) -> const char* { return std::getenv(name); },
+        .usableRenderNode = TestPretendsRenderNode() || platform::HasUsableRenderNode("/dev/dri"),
+        .markedSoftware = mark.has_value() && platform::SoftwareMarked(*mark),
+    });
 }
 
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -158,7 +175,42 @@ GtkWidget* WebContext::NewView(WebKitUserContentManager* content) {
                                                     "user-content-manager", content, nullptr));
     g_object_weak_ref(G_OBJECT(view), &WebContext::OnViewGone, this);
     views.push_back(G_OBJECT(view));
+    if (fellBack)
+        DrawWithoutGpu(G_OBJECT(view));
     return view;
+}
+
+bool WebContext::WatchesPaint() {
+    Context();
+    return renderPath == platform::RenderPath::EngineDefault && !fellBack;
+}
+
+// The engine reads its renderer's environment once per program, so a path that failed is left through the
+// views' own setting; the mark gives the next start the software renderer from the first page.
+void WebContext::FallBackToSoftware() {
+    if (fellBack)
+        return;
+    fellBack = true;
+    const std::optional<std::string> mark = platform::SoftwareMarkFile();
+    if (mark && platform::MarkSoftware(*mark))
+        std::fprintf(stderr,
+                     "yunzhan: pages did not show on the GPU path; they draw in software from now on "
+                     "(remove %s to try the GPU again)\n",
+                     mark->c_str());
+    else
+        std::fputs(
+            "yunzhan: pages did not show on the GPU path; they draw in software until the launcher ends\n",
+            stderr);
+    for (GObject* view : views)
+        DrawWithoutGpu(view);
+    // The views share one web process: ending it has each view load its page again in a new one.
+    if (!views.empty())
+        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(views.front()));
+}
+
+void WebContext::DrawWithoutGpu(GObject* view) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 void WebContext::OnViewGone(gpointer self, GObject* view) {
@@ -179,9 +231,11 @@ WebKitWebsiteDataManager* WebContext::Manager() {
 }
 
 void WebContext::Create() {
-    // The software path draws the game three times faster on machines without GPU acceleration; a player's
-    // own setting wins.
-    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    // The software path draws canvas games three times faster on machines without GPU acceleration; it has to
+    // be in the environment before the engine first reads it.
+    renderPath = ChooseRenderPathHere();
+    if (renderPath == platform::RenderPath::Software)
+        setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
     LeaveOutSoundCardOutputsWhereThereIsNone();
     const std::optional<std::string> cookieFolder = CookieFolder();
     const std::optional<std::string> cacheFolder = InternetCacheFolder();

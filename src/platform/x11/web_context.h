@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/render_path.h"
 #include "platform/x11/glib_handles.h"
 
 #include <webkit2/webkit2.h>
@@ -29,6 +30,13 @@ public:
     // is open already, so a second window starts no process and takes no memory of its own for one.
     GtkWidget* NewView(WebKitUserContentManager* content);
 
+    // Whether a new view is to be watched for its first paint: the engine's GPU path is in use and has not
+    // failed yet.
+    bool WatchesPaint();
+    // The GPU path failed: this machine is marked for the software path, every view draws without the GPU
+    // from now on, and the pages are loaded again in a new web process.
+    void FallBackToSoftware();
+
     // The engine's stored data, one record per origin name; `done` runs later on this thread, with nothing
     // (fetch) or false (removal) when the engine failed, and not at all once the context is gone.
     void Fetch(std::function<void(std::optional<std::vector<WebDataRecord>>)> done);
@@ -38,12 +46,15 @@ private:
     void Create();
     WebKitWebsiteDataManager* Manager();
     static void OnViewGone(gpointer self, GObject* view);
+    static void DrawWithoutGpu(GObject* view);
 
     GObjectPtr<WebKitWebsiteDataManager> manager;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<GCancellable> cancellable;
     std::vector<GObject*> views;       // the views alive, oldest first; not owned
     std::future<bool> sandboxCanStart; // asked at once, so the answer is there when the first view needs it
+    platform::RenderPath renderPath = platform::RenderPath::PlayerChosen; // chosen with the context
+    bool fellBack = false; // the GPU path failed during this run
 };
 
 } // namespace platform::x11

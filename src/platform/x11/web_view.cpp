@@ -43,6 +43,8 @@ WebView::WebView(WebContext& context, HWND shownFor, BrowserEvents& sink,
             if (placedRect)
                 PlaceView(*placedRect, placedVisible);
         });
+    if (context.WatchesPaint())
+        paintWatch = std::make_unique<PaintWatch>(webView, [&context] { context.FallBackToSoftware(); });
     if (TopLevelWindow* topLevel = host()) {
         gtk_fixed_put(topLevel->Children(), view.get(), 0, 0);
         hostWindow = RefGObject(GTK_WIDGET(topLevel->Window()));

@@ -6,6 +6,7 @@
 #include "platform/window_system.h"
 #include "platform/x11/glib_handles.h"
 #include "platform/x11/new_window_policy.h"
+#include "platform/x11/paint_watch.h"
 #include "platform/x11/view_recovery.h"
 
 #include <webkit2/webkit2.h>
@@ -76,6 +77,7 @@ private:
     bool placedVisible = false;
     Autoplay autoplay = Autoplay::EngineDefault;
     std::unique_ptr<ViewRecovery> recovery;
+    std::unique_ptr<PaintWatch> paintWatch; // only while the GPU path is on trial
 };
 
 } // namespace platform::x11

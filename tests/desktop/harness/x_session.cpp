@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -34,6 +36,26 @@ constexpr const char* openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
   </mouse>
 </openbox_config>
 )";
+
+// Each test program runs in a network of its own, where every display number looks free to Xvfb, but a
+// sandboxed web process reaches the server through its socket file in /tmp/.X11-unix, which all of them
+// share: two runs on one number take each other's socket. The number is therefore chosen here, under a lock
+// file that every run of the harness holds while its server lives, among numbers no other server has a socket
+// or lock file for.
+std::optional<std::pair<int, platform::UniqueFd>> TakeDisplayNumber() {
+    for (int number = 200; number < 1000; ++number) {
+        const std::string name = std::to_string(number);
+        std::error_code error;
+        if (std::filesystem::exists("/tmp/.X11-unix/X" + name, error) ||
+            std::filesystem::exists("/tmp/.X" + name + "-lock", error))
+            continue;
+        platform::UniqueFd lock(
+            open(("/tmp/yunzhan-display-" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        if (lock && flock(lock.Get(), LOCK_EX | LOCK_NB) == 0)
+            return std::pair{number, std::move(lock)};
+    }
+    return std::nullopt;
+}
 
 // Xvfb writes the display number it chose, then a newline, once it accepts connections.
 std::optional<int> ReadDisplayNumber(int fd, std::chrono::milliseconds timeout) {
@@ -131,8 +153,15 @@ bool XSession::StartServer(std::string& error) {
     }
     const platform::UniqueFd readEnd(pipeFds[0]);
     platform::UniqueFd writeEnd(pipeFds[1]);
+    std::optional<std::pair<int, platform::UniqueFd>> taken = TakeDisplayNumber();
+    if (!taken) {
+        error = "no free display number";
+        return false;
+    }
+    displayLock = std::move(taken->second);
     ProcessSpec spec;
     spec.argv = {"Xvfb",
+                 ":" + std::to_string(taken->first),
                  "-displayfd",
                  std::to_string(writeEnd.Get()),
                  "-screen",

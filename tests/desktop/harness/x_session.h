@@ -5,6 +5,8 @@
 #include "x_display.h"
 #include "x_windows.h"
 
+#include "platform/unique_fd.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -64,6 +66,8 @@ private:
     XSessionOptions options;
     TempDir folder{"yunzhan-xsession"};
     std::string displayName;
+    // Held while the server runs, so no other run of the harness takes its display number.
+    platform::UniqueFd displayLock;
     // Declared in start order; the destructor ends them in reverse, the server last.
     std::optional<Process> server;
     DisplayConnection connection;
