@@ -8,6 +8,8 @@ packages=(
     googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libssl-dev openssl libsqlite3-dev
     xvfb xauth openbox xcompmgr trayer x11-utils
+    # The Wayland desktop of the tests: a headless compositor with XWayland, and a session bus of their own.
+    weston xwayland dbus-daemon
     bubblewrap xdg-dbus-proxy
     # The web engine's media formats at run time: MP3, AAC, Ogg Vorbis, Opus, WAV, H.264, VP8/VP9.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
