@@ -17,7 +17,7 @@ struct ModifierName {
     UINT modifier;
     const char* name;
 };
-// In the order the shortcut specification writes them.
+// In the order the XDG shortcut triggers write them.
 constexpr std::array modifierNames{ModifierName{MOD_CONTROL, "CTRL"}, ModifierName{MOD_ALT, "ALT"},
                                    ModifierName{MOD_SHIFT, "SHIFT"}, ModifierName{modWin, "LOGO"}};
 
