@@ -67,6 +67,11 @@ constexpr char sessionIntrospection[] = R"xml(<node>
   </interface>
 </node>)xml";
 
+struct NodeInfoRelease {
+    void operator()(GDBusNodeInfo* node) const { g_dbus_node_info_unref(node); }
+};
+using NodeInfoPtr = std::unique_ptr<GDBusNodeInfo, NodeInfoRelease>;
+
 struct Shortcut {
     std::string id;
     std::string trigger;
@@ -185,7 +190,9 @@ void BindShortcuts(const gchar* sender, GVariant* parameters, GDBusMethodInvocat
         GVariantPtr properties(propertiesValue);
         const std::string trigger = Lookup(properties.get(), "preferred_trigger");
         const std::string description = Lookup(properties.get(), "description");
-        portal.requests.push_back("BindShortcuts " + std::string(id) + " " + trigger + " " + description);
+        std::string asked = "BindShortcuts ";
+        asked.append(id).append(" ").append(trigger).append(" ").append(description);
+        portal.requests.push_back(asked);
         std::printf("asked %s %s\n", id, trigger.c_str());
         if (portal.mode != "approve")
             continue;
@@ -265,21 +272,25 @@ void OnNameLost(GDBusConnection*, const gchar*, gpointer loop) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     portal.mode = argc > 1 ? argv[1] : "approve";
-    GError* error = nullptr;
-    portal.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!portal.bus) {
-        std::fprintf(stderr, "no session bus: %s\n", error->message);
+    platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) {
+        std::fprintf(stderr, "no session bus\n");
         return 1;
     }
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-    portal.sessionNode = g_dbus_node_info_new_for_xml(sessionIntrospection, nullptr);
+    portal.bus = bus.get();
+    const NodeInfoPtr node(g_dbus_node_info_new_for_xml(introspection, nullptr));
+    const NodeInfoPtr sessionNode(g_dbus_node_info_new_for_xml(sessionIntrospection, nullptr));
+    portal.sessionNode = sessionNode.get();
     // The bare portal keeps its control interface only.
     for (int index = portal.mode == "bare" ? 1 : 0; node->interfaces[index]; ++index)
         g_dbus_connection_register_object(portal.bus, portalPath, node->interfaces[index], &portalVTable,
                                           nullptr, nullptr, nullptr);
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    g_bus_own_name_on_connection(portal.bus, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                 &OnNameAcquired, &OnNameLost, loop, nullptr);
-    g_main_loop_run(loop);
+    const std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(g_main_loop_new(nullptr, FALSE),
+                                                                        &g_main_loop_unref);
+    const guint owner = g_bus_own_name_on_connection(portal.bus, "org.freedesktop.portal.Desktop",
+                                                     G_BUS_NAME_OWNER_FLAGS_NONE, &OnNameAcquired,
+                                                     &OnNameLost, loop.get(), nullptr);
+    g_main_loop_run(loop.get());
+    g_bus_unown_name(owner);
     return 0;
 }
