@@ -1,5 +1,6 @@
 #include "launcher_desktop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -50,9 +51,14 @@ Process* LauncherDesktop::Launch(const std::string& name, std::string& error) {
         {"XDG_CONFIG_HOME", (home.Path() / "config").string()}};
     if (Scale() != 1)
         environment.emplace_back("GDK_SCALE", std::to_string(Scale()));
+    const bool waylandAsked = std::any_of(launcherEnvironment.begin(), launcherEnvironment.end(),
+                                          [](const auto& entry) { return entry.first == "WAYLAND_DISPLAY"; });
     if (!session->WaylandDisplay().empty()) {
         environment.emplace_back("WAYLAND_DISPLAY", session->WaylandDisplay());
         environment.emplace_back("XDG_RUNTIME_DIR", session->RuntimeDir().string());
+    } else if (!waylandAsked) {
+        // A test run from a Wayland desktop must not hand the launcher on Xvfb that desktop's session.
+        environment.emplace_back("WAYLAND_DISPLAY", "");
     }
     environment.insert(environment.end(), launcherEnvironment.begin(), launcherEnvironment.end());
     std::optional<Process> started = Process::Start(

@@ -40,7 +40,7 @@ public:
 private:
     GtkWindows& windows;
     // Through XWayland an X grab fires only while one of our windows has the focus.
-    bool onWayland = g_getenv("WAYLAND_DISPLAY") != nullptr;
+    bool onWayland = g_getenv("WAYLAND_DISPLAY") && *g_getenv("WAYLAND_DISPLAY");
     HotKeys hotKeys;
     PortalHotKeys portalHotKeys;
     TrayIcons trayIcons;

@@ -113,6 +113,9 @@ struct RefusalCase {
     const char* name;
     const char* mode; // the test portal's; empty for none on the bus
 };
+void PrintTo(const RefusalCase& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
 
 class PortalRefusalTest : public ::testing::TestWithParam<RefusalCase>, public PortalDesktop {
 protected:
