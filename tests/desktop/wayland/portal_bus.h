@@ -16,7 +16,8 @@ namespace desktop {
 
 class PortalBus {
 public:
-    // `mode` is the test portal's ("approve", "refuse", "unbind", "bare"), or empty for a bus with no portal.
+    // `mode` is the test portal's ("approve", "refuse", "unbind", "silent", "bare"), or empty for a bus with
+    // no portal.
     static std::unique_ptr<PortalBus> Start(const std::string& mode, std::string& error);
 
     // DBUS_SESSION_BUS_ADDRESS for the programs under test.

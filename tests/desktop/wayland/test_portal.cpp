@@ -152,6 +152,11 @@ void CreateSession(const gchar* sender, GVariant* parameters, GDBusMethodInvocat
     const std::string session = std::string(portalPath) + "/session/" + SenderPart(sender) + "/" +
                                 Lookup(options.get(), "session_handle_token");
     portal.requests.push_back("CreateSession");
+    // A silent desktop never answers: its dialog stays up unseen, and no session is made.
+    if (portal.mode == "silent") {
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+        return;
+    }
     Session& created = portal.sessions[session];
     created.owner = sender;
     created.registration =

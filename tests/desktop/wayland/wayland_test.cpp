@@ -151,6 +151,7 @@ TEST_P(PortalRefusalTest, WhatThePortalDoesNotBindIsTheHotKeyFailureMessageAndTh
 INSTANTIATE_TEST_SUITE_P(Portals, PortalRefusalTest,
                          ::testing::Values(RefusalCase{"TheDialogCancelled", "refuse"},
                                            RefusalCase{"AnsweredYesButBoundNone", "unbind"},
+                                           RefusalCase{"NeverAnswered", "silent"},
                                            RefusalCase{"NoGlobalShortcutsInterface", "bare"},
                                            RefusalCase{"NoPortalOnTheBus", ""}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
