@@ -2,6 +2,7 @@
 
 #include "platform/x11/shortcut_portal_terms.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace platform::x11 {
@@ -85,8 +86,14 @@ gboolean OnTimeout(gpointer data) {
 // Calls a portal method that answers through a Request object and waits for that Response. The request's
 // path is known before the call, so the Response cannot come before we listen.
 std::optional<PortalAnswer> CallAndAwait(GDBusConnection* bus, const char* method, GVariant* parameters,
-                                         const std::string& token) {
+                                         const std::string& token,
+                                         std::chrono::steady_clock::time_point deadline) {
     GVariantPtr arguments = TakeVariant(parameters);
+    auto left = [&] {
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return std::max<long long>(remaining.count(), 1);
+    };
     const std::string requestPath = PortalRequestPath(g_dbus_connection_get_unique_name(bus), token);
     PrivateContext context;
     Wait wait;
@@ -111,7 +118,7 @@ std::optional<PortalAnswer> CallAndAwait(GDBusConnection* bus, const char* metho
         elsewhere.emplace(bus, g_dbus_connection_signal_subscribe(
                                    bus, portalName, "org.freedesktop.portal.Request", "Response", handle,
                                    nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &OnResponse, &wait, nullptr));
-    AttachedSource timeout(g_timeout_source_new(guint(PortalHotKeys::answerTimeout.count())), context.Get());
+    AttachedSource timeout(g_timeout_source_new(guint(left())), context.Get());
     g_source_set_callback(timeout.Get(), &OnTimeout, &wait, nullptr);
     while (!wait.answer && !wait.timedOut)
         g_main_context_iteration(context.Get(), TRUE);
@@ -168,8 +175,10 @@ bool PortalHotKeys::Grab(UINT modifiers, UINT virtualKey) {
                           g_variant_new_string(sessionToken.c_str()));
     g_variant_builder_add(&sessionOptions, "{sv}", "session_handle_token",
                           g_variant_new_string(sessionToken.c_str()));
-    std::optional<PortalAnswer> created =
-        CallAndAwait(bus.get(), "CreateSession", g_variant_new("(a{sv})", &sessionOptions), sessionToken);
+    // Both requests share one bound: the player's desktop answers at once or not at all.
+    const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    std::optional<PortalAnswer> created = CallAndAwait(
+        bus.get(), "CreateSession", g_variant_new("(a{sv})", &sessionOptions), sessionToken, deadline);
     if (!created || created->code != 0)
         return false;
     const std::optional<std::string> session = SessionHandleOf(created->results.get());
@@ -189,9 +198,10 @@ bool PortalHotKeys::Grab(UINT modifiers, UINT virtualKey) {
     g_variant_builder_init(&bindOptions, G_VARIANT_TYPE_VARDICT);
     const std::string bindToken = NextToken();
     g_variant_builder_add(&bindOptions, "{sv}", "handle_token", g_variant_new_string(bindToken.c_str()));
-    std::optional<PortalAnswer> answered = CallAndAwait(
-        bus.get(), "BindShortcuts",
-        g_variant_new("(oa(sa{sv})sa{sv})", session->c_str(), &shortcuts, "", &bindOptions), bindToken);
+    std::optional<PortalAnswer> answered =
+        CallAndAwait(bus.get(), "BindShortcuts",
+                     g_variant_new("(oa(sa{sv})sa{sv})", session->c_str(), &shortcuts, "", &bindOptions),
+                     bindToken, deadline);
     if (!answered || answered->code != 0 || !BoundShortcutIds(answered->results.get()).count(shortcutId)) {
         CloseSession(bus.get(), *session);
         return false;

@@ -29,7 +29,7 @@ public:
     bool Ungrab(UINT modifiers, UINT virtualKey);
     void Connect(DisplayReports* to) { reports = to; }
 
-    // How long one request may wait for the desktop's answer.
+    // How long a grab may wait for the desktop's answers, both requests together.
     static constexpr std::chrono::milliseconds answerTimeout{4000};
 
 private:
