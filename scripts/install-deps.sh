@@ -12,6 +12,8 @@ packages=(
     xvfb xauth openbox xcompmgr trayer x11-utils
     # The other tray: xfce4-panel's status tray offers StatusNotifierItems on a session bus of the test's own.
     xfce4-panel xfconf dbus-daemon
+    # The Wayland desktop of the tests: a headless compositor with XWayland, and a session bus of their own.
+    weston xwayland
     bubblewrap xdg-dbus-proxy
     # The web engine's media formats at run time: MP3, AAC, Ogg Vorbis, Opus, WAV, H.264, VP8/VP9.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav

@@ -34,4 +34,18 @@ struct GErrorRelease {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorRelease>;
 
+struct GVariantRelease {
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+// One reference to a GVariant; a floating one is sunk first (TakeVariant).
+using GVariantPtr = std::unique_ptr<GVariant, GVariantRelease>;
+inline GVariantPtr TakeVariant(GVariant* value) {
+    return GVariantPtr(value ? g_variant_ref_sink(value) : nullptr);
+}
+
+struct GMainContextRelease {
+    void operator()(GMainContext* context) const { g_main_context_unref(context); }
+};
+using GMainContextPtr = std::unique_ptr<GMainContext, GMainContextRelease>;
+
 } // namespace platform

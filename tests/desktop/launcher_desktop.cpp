@@ -1,5 +1,6 @@
 #include "launcher_desktop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -24,8 +25,8 @@ bool LauncherDesktop::Start(std::string& error) {
     session = XSession::Start(desktopOptions, error);
     if (!session)
         return false;
-    recorder.emplace(session->Connection());
-    input.emplace(session->Connection());
+    recorder.emplace(session->ScreenConnection());
+    input.emplace(session->ScreenConnection());
     return Launch("yunzhan", error) != nullptr;
 }
 
@@ -50,6 +51,15 @@ Process* LauncherDesktop::Launch(const std::string& name, std::string& error) {
         {"XDG_CONFIG_HOME", (home.Path() / "config").string()}};
     if (Scale() != 1)
         environment.emplace_back("GDK_SCALE", std::to_string(Scale()));
+    const bool waylandAsked = std::any_of(launcherEnvironment.begin(), launcherEnvironment.end(),
+                                          [](const auto& entry) { return entry.first == "WAYLAND_DISPLAY"; });
+    if (!session->WaylandDisplay().empty()) {
+        environment.emplace_back("WAYLAND_DISPLAY", session->WaylandDisplay());
+        environment.emplace_back("XDG_RUNTIME_DIR", session->RuntimeDir().string());
+    } else if (!waylandAsked) {
+        // A test run from a Wayland desktop must not hand the launcher on Xvfb that desktop's session.
+        environment.emplace_back("WAYLAND_DISPLAY", "");
+    }
     environment.insert(environment.end(), launcherEnvironment.begin(), launcherEnvironment.end());
     std::optional<Process> started = Process::Start(
         {.argv = {binary->string()}, .environment = environment, .logDir = session->Folder(), .name = name},

@@ -1,11 +1,12 @@
-// The shell role of the X11 display: the pointer's shape, hot keys grabbed on the root window, the XEmbed
-// tray, pop-up menus, message boxes and tool tips.
+// The shell role of the X11 display: the pointer's shape, hot keys (grabbed on the root window, or bound by
+// the desktop portal on a Wayland session), the XEmbed tray, pop-up menus, message boxes and tool tips.
 #pragma once
 
 #include "platform/display.h"
 #include "platform/x11/gtk_windows.h"
 #include "platform/x11/hot_keys.h"
 #include "platform/x11/message_box.h"
+#include "platform/x11/portal_hot_keys.h"
 #include "platform/x11/tray_icons.h"
 
 namespace platform::x11 {
@@ -16,9 +17,12 @@ public:
 
     void SetCursorShape(CursorShape shape) override;
     POINT CursorPosition() override;
-    bool GrabHotKey(UINT modifiers, UINT virtualKey) override { return hotKeys.Grab(modifiers, virtualKey); }
+    bool GrabHotKey(UINT modifiers, UINT virtualKey) override {
+        return onWayland ? portalHotKeys.Grab(modifiers, virtualKey) : hotKeys.Grab(modifiers, virtualKey);
+    }
     bool UngrabHotKey(UINT modifiers, UINT virtualKey) override {
-        return hotKeys.Ungrab(modifiers, virtualKey);
+        return onWayland ? portalHotKeys.Ungrab(modifiers, virtualKey)
+                         : hotKeys.Ungrab(modifiers, virtualKey);
     }
     bool AddTrayIcon(const TrayIconRecord& icon) override { return trayIcons.Add(icon); }
     bool RemoveTrayIcon(HWND window, UINT id) override { return trayIcons.Remove(window, id); }
@@ -29,12 +33,16 @@ public:
 
     void Connect(DisplayReports* reports) {
         hotKeys.Connect(reports);
+        portalHotKeys.Connect(reports);
         trayIcons.Connect(reports);
     }
 
 private:
     GtkWindows& windows;
+    // Through XWayland an X grab fires only while one of our windows has the focus.
+    bool onWayland = g_getenv("WAYLAND_DISPLAY") && *g_getenv("WAYLAND_DISPLAY");
     HotKeys hotKeys;
+    PortalHotKeys portalHotKeys;
     TrayIcons trayIcons;
     ToolTipWindow toolTip;
     GObjectPtr<GdkCursor> cursor;

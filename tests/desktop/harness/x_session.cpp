@@ -96,6 +96,14 @@ std::optional<XSession> XSession::Start(const XSessionOptions& options, std::str
     }
     auto start = std::chrono::steady_clock::now();
     session.readyDeadline = start + options.readyTimeout;
+    if (options.wayland) {
+        if (!session.StartServer(error) || !session.StartWayland(error)) {
+            return std::nullopt;
+        }
+        session.startupTime =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        return session;
+    }
     if (!session.StartServer(error)) {
         return std::nullopt;
     }
@@ -126,6 +134,8 @@ XSession::~XSession() {
     compositor.reset();
     windowManager.reset();
     connection.reset();
+    wayland.reset();
+    screen.reset();
     server.reset();
 }
 
@@ -189,6 +199,70 @@ bool XSession::StartServer(std::string& error) {
     connection = OpenDisplay(displayName);
     if (!connection) {
         error = "cannot connect to " + displayName;
+        return false;
+    }
+    return true;
+}
+
+bool XSession::StartWayland(std::string& error) {
+    std::filesystem::create_directories(RuntimeDir());
+    std::filesystem::permissions(RuntimeDir(), std::filesystem::perms::owner_all);
+    waylandName = "yunzhan-wayland";
+    const std::filesystem::path log = folder.Path() / "weston.log";
+    ProcessSpec spec;
+    spec.argv = {"weston",
+                 "--backend=x11-backend.so",
+                 "--use-pixman",
+                 "--xwayland",
+                 "--no-config",
+                 "--idle-time=0",
+                 "--socket=" + waylandName,
+                 "--width=" + std::to_string(options.width),
+                 "--height=" + std::to_string(options.height),
+                 "--log=" + log.string()};
+    spec.environment = {{"DISPLAY", displayName}, {"XDG_RUNTIME_DIR", RuntimeDir().string()}};
+    spec.name = "weston";
+    spec.logDir = folder.Path();
+    wayland = Process::Start(spec, error);
+    if (!wayland) {
+        error = "weston: " + error;
+        return false;
+    }
+    // weston's XWayland takes the first free display number and says which in its log; the server itself
+    // starts when the first X client connects.
+    const std::string announcement = "xserver listening on display :";
+    std::optional<int> number;
+    auto announced = WaitUntil(
+        [&] {
+            const std::string text = ReadFile(log);
+            const size_t at = text.find(announcement);
+            if (at == std::string::npos || text.find('\n', at) == std::string::npos)
+                return false;
+            number = std::stoi(text.substr(at + announcement.size()));
+            return true;
+        },
+        options.readyTimeout, "weston to announce its XWayland display");
+    if (!announced) {
+        error = std::string(announced.message()) + "; " + wayland->Stderr() + ReadFile(log);
+        return false;
+    }
+    screen = std::move(connection);
+    displayName = ":" + std::to_string(*number);
+    connection = OpenDisplay(displayName);
+    if (!connection) {
+        error = "cannot connect to " + displayName;
+        return false;
+    }
+    // weston's X window manager announces itself once XWayland runs.
+    ::Display* display = connection.get();
+    auto managed = WaitUntil(
+        [&] {
+            std::vector<Window> check = WindowProperty(display, Root(display), "_NET_SUPPORTING_WM_CHECK");
+            return !check.empty();
+        },
+        options.readyTimeout, "weston's X window manager to set _NET_SUPPORTING_WM_CHECK");
+    if (!managed) {
+        error = std::string(managed.message()) + "; " + ReadFile(log);
         return false;
     }
     return true;
@@ -275,7 +349,7 @@ std::optional<pid_t> XSession::CompositorPid() const {
 
 std::vector<pid_t> XSession::Pids() const {
     std::vector<pid_t> pids;
-    for (const std::optional<Process>* part : {&server, &windowManager, &compositor, &tray}) {
+    for (const std::optional<Process>* part : {&server, &wayland, &windowManager, &compositor, &tray}) {
         if (*part && (*part)->Pid() > 0) {
             pids.push_back((*part)->Pid());
         }
@@ -285,7 +359,7 @@ std::vector<pid_t> XSession::Pids() const {
 
 std::string XSession::EndedParts() {
     std::string ended;
-    for (std::optional<Process>* part : {&server, &windowManager, &compositor, &tray}) {
+    for (std::optional<Process>* part : {&server, &wayland, &windowManager, &compositor, &tray}) {
         if (*part && !(*part)->IsRunning()) {
             auto status = (*part)->WaitForExit(0ms);
             ended += (ended.empty() ? "" : ", ") + (*part)->Name() + " (exit " +

@@ -25,6 +25,11 @@ struct XSessionOptions {
     // launcher's environment carries it.
     int scale = 1;
     std::chrono::milliseconds readyTimeout = 15s;
+    // A Wayland desktop instead: weston with XWayland as the programs' X display. weston shows its output in
+    // a window on Xvfb (its x11 backend), which is where input comes from, as from a player's hands, and
+    // where screenshots show what weston composed. weston manages and composites every window itself, so the
+    // window manager, compositor and tray above are not started.
+    bool wayland = false;
 };
 
 // A desktop of its own for one test: Xvfb on a free display number, then openbox, xcompmgr and trayer as
@@ -39,8 +44,14 @@ public:
 
     // ":N", for DISPLAY of the programs under test.
     const std::string& Display() const { return displayName; }
+    // On a Wayland desktop: WAYLAND_DISPLAY and XDG_RUNTIME_DIR of the programs under test; empty otherwise.
+    const std::string& WaylandDisplay() const { return waylandName; }
+    std::filesystem::path RuntimeDir() const { return folder.Path() / "runtime"; }
     // A connection of the test's own, for queries, screenshots and input.
     ::Display* Connection() const { return connection.get(); }
+    // Where input goes and screenshots come from: the same connection, or on a Wayland desktop the X server
+    // that shows weston's output.
+    ::Display* ScreenConnection() const { return screen ? screen.get() : connection.get(); }
     const XSessionOptions& Options() const { return options; }
     // Folder for the session's logs and files; programs under test may put theirs here too.
     const std::filesystem::path& Folder() const { return folder.Path(); }
@@ -56,6 +67,7 @@ public:
 private:
     XSession() = default;
     bool StartServer(std::string& error);
+    bool StartWayland(std::string& error);
     bool StartWindowManager(std::string& error);
     bool StartCompositor(std::string& error);
     bool StartTray(std::string& error);
@@ -68,8 +80,11 @@ private:
     std::string displayName;
     // Held while the server runs, so no other run of the harness takes its display number.
     platform::UniqueFd displayLock;
+    std::string waylandName;
     // Declared in start order; the destructor ends them in reverse, the server last.
     std::optional<Process> server;
+    DisplayConnection screen;
+    std::optional<Process> wayland;
     DisplayConnection connection;
     std::optional<Process> windowManager;
     std::optional<Process> compositor;
