@@ -22,13 +22,13 @@ ScreenFrame CurrentScreenFrame() {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         const RECT all{0, 0, gdk_screen_get_width(screen), gdk_screen_get_height(screen)};
         G_GNUC_END_IGNORE_DEPRECATIONS
-        return {all, all};
+        return {all, all, gdk_window_get_scale_factor(gdk_get_default_root_window())};
     }
     GdkRectangle geometry{};
     GdkRectangle workArea{};
     gdk_monitor_get_geometry(monitor, &geometry);
     gdk_monitor_get_workarea(monitor, &workArea);
-    return {RectOf(geometry), RectOf(workArea)};
+    return {RectOf(geometry), RectOf(workArea), gdk_monitor_get_scale_factor(monitor)};
 }
 
 POINT CurrentPointerPosition() {
