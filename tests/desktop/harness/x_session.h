@@ -22,6 +22,9 @@ struct XSessionOptions {
     // The scale the desktop asks of its programs (GDK_SCALE), as a HiDPI desktop at 200 % does; the
     // launcher's environment carries it.
     int scale = 1;
+    // Monitors of width x height side by side, the first primary. Xvfb has one RandR output, which GDK takes
+    // for one monitor, so two or more run on Xorg's dummy driver, one output each.
+    int monitors = 1;
     std::chrono::milliseconds readyTimeout = 15s;
 };
 
@@ -54,6 +57,10 @@ public:
 private:
     XSession() = default;
     bool StartServer(std::string& error);
+    // The server's command line: Xvfb, or Xorg with the dummy driver for more than one monitor.
+    std::vector<std::string> ServerCommand(int displayFd);
+    // Lays the monitors out side by side, the first primary, with xrandr.
+    bool ArrangeMonitors(std::string& error);
     bool StartWindowManager(std::string& error);
     bool StartCompositor(std::string& error);
     bool StartTray(std::string& error);
