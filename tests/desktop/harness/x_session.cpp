@@ -243,6 +243,12 @@ bool XSession::ArrangeMonitors(std::string& error) {
             return false;
         }
     }
+    // A connection keeps the screen size it was opened with; screenshots need the laid-out one.
+    connection = OpenDisplay(displayName);
+    if (!connection) {
+        error = "cannot connect to " + displayName + " again";
+        return false;
+    }
     return true;
 }
 
