@@ -28,8 +28,9 @@ struct XSessionOptions {
     std::chrono::milliseconds readyTimeout = 15s;
 };
 
-// A desktop of its own for one test: Xvfb on a free display number, then openbox, xcompmgr and trayer as
-// asked, each awaited until it has announced itself. All of them end, last started first, with the session.
+// A desktop of its own for one test: Xvfb (Xorg's dummy driver for two monitors or more) on a display number
+// of its own, then openbox, xcompmgr and trayer as asked, each awaited until it has announced itself. All of
+// them end, last started first, with the session.
 class XSession {
 public:
     static std::optional<XSession> Start(const XSessionOptions& options, std::string& error);
@@ -45,7 +46,7 @@ public:
     const XSessionOptions& Options() const { return options; }
     // Folder for the session's logs and files; programs under test may put theirs here too.
     const std::filesystem::path& Folder() const { return folder.Path(); }
-    // Time from the start of Xvfb until every part was ready.
+    // Time from the start of the server until every part was ready.
     std::chrono::milliseconds StartupTime() const { return startupTime; }
 
     std::optional<pid_t> CompositorPid() const;
