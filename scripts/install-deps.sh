@@ -14,6 +14,8 @@ packages=(
     xfce4-panel xfconf dbus-daemon
     # The Wayland desktop of the tests: a headless compositor with XWayland, and a session bus of their own.
     weston xwayland
+    # Two monitors: Xvfb has one RandR output, so that desktop runs on Xorg's dummy driver, laid out by xrandr.
+    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
     bubblewrap xdg-dbus-proxy
     # The web engine's media formats at run time: MP3, AAC, Ogg Vorbis, Opus, WAV, H.264, VP8/VP9.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws every image of 云栈寒石录 at its size: misty peaks, a plank road on the cliffs, cold stone,
-ink blue-grey with jade and gold trim. Usage: draw.py <res folder>."""
+"""Draws every image of 云栈寒石录 at its size and at twice its size (<number>@2x.png, <number>@2x.bmp, for
+screens at a scale of 2): misty peaks, a plank road on the cliffs, cold stone, ink blue-grey with jade and gold
+trim. Usage: draw.py <res folder>."""
 
 import math
 import os
@@ -23,11 +24,30 @@ SERIF = "Noto Serif CJK SC"
 
 TITLE = "云栈寒石录"
 
+# Device pixels to the image's own unit: every drawing is in units, so one drawing gives every size.
+SCALE = 1
+
 
 # ---------------------------------------------------------------- surfaces and pixels
 
+def DeviceSurface(pixel_width, pixel_height, alpha=True):
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32 if alpha else cairo.FORMAT_RGB24, pixel_width, pixel_height)
+    surface.set_device_scale(SCALE, SCALE)
+    return surface
+
+
 def Surface(width, height, alpha=True):
-    return cairo.ImageSurface(cairo.FORMAT_ARGB32 if alpha else cairo.FORMAT_RGB24, width, height)
+    """A surface of width x height units."""
+    return DeviceSurface(round(width * SCALE), round(height * SCALE), alpha)
+
+
+def Enlarge(array):
+    """A unit-sized float array at device size, smoothly, so a larger image keeps the same grain."""
+    if SCALE == 1:
+        return array
+    height, width = array.shape
+    image = Image.fromarray(np.float32(array), "F").resize((width * SCALE, height * SCALE), Image.BICUBIC)
+    return np.asarray(image, dtype=np.float64)
 
 
 def Pixels(surface):
@@ -39,9 +59,9 @@ def Pixels(surface):
 
 
 def SurfaceFromRgba(rgba):
-    """A premultiplied cairo surface from a straight-alpha float RGBA array (0..1)."""
+    """A premultiplied cairo surface from a straight-alpha float RGBA array (0..1) of device pixels."""
     height, width, _ = rgba.shape
-    surface = Surface(width, height)
+    surface = DeviceSurface(width, height)
     pixels = Pixels(surface)
     alpha = np.clip(rgba[..., 3], 0, 1)
     for channel, index in ((0, 2), (1, 1), (2, 0)):
@@ -58,10 +78,11 @@ def Blur(array, radius):
 
 
 def Noise(width, height, radius, seed):
+    """Smooth noise in 0..1 over width x height units, at device size."""
     rng = np.random.default_rng(seed)
     noise = Blur(rng.random((height, width)), radius)
     noise -= noise.min()
-    return noise / max(noise.max(), 1e-6)
+    return Enlarge(noise / max(noise.max(), 1e-6))
 
 
 def StoneTexture(width, height, dark, light, seed):
@@ -71,7 +92,7 @@ def StoneTexture(width, height, dark, light, seed):
     veins = np.abs(Noise(width, height, 6, seed + 2) - 0.5) < 0.018
     mix = 0.65 * coarse + 0.35 * fine
     mix = np.where(veins, mix * 0.7, mix)
-    rgba = np.zeros((height, width, 4))
+    rgba = np.zeros(mix.shape + (4,))
     for c in range(3):
         rgba[..., c] = dark[c] + (light[c] - dark[c]) * mix
     rgba[..., 3] = 1
@@ -177,7 +198,7 @@ def WriteBmp8(indices, palette, path):
 
 def Opaque(surface):
     """An RGB24 copy: strips and faces without alpha."""
-    result = Surface(surface.get_width(), surface.get_height(), alpha=False)
+    result = DeviceSurface(surface.get_width(), surface.get_height(), alpha=False)
     ctx = cairo.Context(result)
     ctx.set_source_surface(surface)
     ctx.paint()
@@ -188,7 +209,7 @@ def Opaque(surface):
 
 def MistBand(width, height, y, thickness, strength, seed):
     """A horizontal drift of mist as an alpha array."""
-    rows = np.arange(height)[:, None]
+    rows = np.arange(height * SCALE)[:, None] / SCALE
     band = np.exp(-(((rows - y) / thickness) ** 2))
     wisps = Noise(width, height, 18, seed)
     return np.clip(band * (0.55 + 0.9 * wisps) * strength, 0, 1)
@@ -495,7 +516,7 @@ def LoginArtwork():
 
     # Soft mist drifting over the crests' feet and the tablet's top edge.
     mist = MistBand(width, height, 84, 10, 0.8, 81)
-    columns = np.arange(width)[None, :]
+    columns = np.arange(width * SCALE)[None, :] / SCALE
     mist *= np.clip((360 - columns) / 120.0, 0, 1) * np.clip((columns - 20) / 30.0, 0, 1)
     PaintMist(ctx, mist)
 
@@ -504,9 +525,9 @@ def LoginArtwork():
     cl = cairo.Context(clouds)
     for cx, cy, s in ((40, 630, 22), (110, 648, 18), (170, 640, 14), (20, 590, 16), (958, 330, 14), (964, 360, 11)):
         Cloud(cl, cx, cy, s, Hex("#e4eaec"), 0.92)
-    cloud_alpha = Blur(Pixels(clouds)[..., 3] / 255.0, 2.2)
+    cloud_alpha = Blur(Pixels(clouds)[..., 3] / 255.0, 2.2 * SCALE)
     shade = Noise(width, height, 10, 90)
-    rgba = np.zeros((height, width, 4))
+    rgba = np.zeros(shade.shape + (4,))
     for c in range(3):
         rgba[..., c] = Hex("#dde5e8")[c] - 0.12 * shade
     rgba[..., 3] = cloud_alpha * 0.95
@@ -522,7 +543,7 @@ def LoginArtwork():
     # The outline's alpha: a whisper of softening so every edge is anti-aliased smoothly.
     pixels = Pixels(canvas)
     alpha = pixels[..., 3].astype(np.float64) / 255
-    soft = Blur(alpha, 0.7)
+    soft = Blur(alpha, 0.7 * SCALE)
     scale = np.where(alpha > 0, np.minimum(soft / np.maximum(alpha, 1e-6), 1.0), 0)
     pixels[...] = np.uint8(np.round(pixels.astype(np.float64) * scale[..., None]))
     canvas.mark_dirty()
@@ -996,7 +1017,12 @@ def ContactSheet(entries, strips):
 
 # ---------------------------------------------------------------- main
 
-def Main(root):
+def WriteImages(root, scale):
+    """Draws and writes every image with `scale` device pixels to its unit, the files of scale 1 under their
+    numbers and the others as <number>@<scale>x; returns what the contact sheet shows."""
+    global SCALE
+    SCALE = scale
+    suffix = "" if scale == 1 else f"@{scale}x"
     login = LoginArtwork()
     face = DialogFace()
     strips = {
@@ -1014,18 +1040,24 @@ def Main(root):
         175: (PlaqueButton(face, 40, 72, "确定", True), 26),
         176: (PlaqueButton(face, 140, 72, "取消", False), 26),
     }
-    WritePng(login, os.path.join(root, "png", "155.png"))
+    WritePng(login, os.path.join(root, "png", f"155{suffix}.png"))
     for number, (surface, _) in strips.items():
-        WritePng(surface, os.path.join(root, "png", f"{number}.png"))
-    icon = AppIcon()
-    WritePng(icon, os.path.join(root, "icon", "128.png"))
+        WritePng(surface, os.path.join(root, "png", f"{number}{suffix}.png"))
+    icon = AppIcon(64 * scale)
+    WritePng(icon, os.path.join(root, "icon", f"128{suffix}.png"))
     bar = TitleBarBackground()
     title = TitleImage()
-    WriteBmp24(bar, os.path.join(root, "bmp", "136.bmp"))
-    WriteBmp24(title, os.path.join(root, "bmp", "141.bmp"))
-    WriteBmp24(face, os.path.join(root, "bmp", "177.bmp"))
+    WriteBmp24(bar, os.path.join(root, "bmp", f"136{suffix}.bmp"))
+    WriteBmp24(title, os.path.join(root, "bmp", f"141{suffix}.bmp"))
+    WriteBmp24(face, os.path.join(root, "bmp", f"177{suffix}.bmp"))
     palette = [(i, i, i) for i in range(256)]
-    WriteBmp8(np.zeros((40, 57), dtype=np.uint8), palette, os.path.join(root, "bmp", "187.bmp"))
+    WriteBmp8(np.zeros((40 * scale, 57 * scale), dtype=np.uint8), palette, os.path.join(root, "bmp", f"187{suffix}.bmp"))
+    return login, icon, bar, title, face, strips
+
+
+def Main(root):
+    WriteImages(root, 2)
+    login, icon, bar, title, face, strips = WriteImages(root, 1)
     veil = Surface(57, 40, alpha=False)
     cairo.Context(veil).paint()
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders every image of the resource script at its size into res/png, res/bmp and res/icon, and writes
-# res/contact-sheet.png. The rendered files are committed; only changing the artwork needs this script.
+# Renders every image of the resource script at its size into res/png, res/bmp and res/icon, and at twice its
+# size beside it (<number>@2x), and writes res/contact-sheet.png. The rendered files are committed; only changing
+# the artwork needs this script.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"

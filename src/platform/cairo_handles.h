@@ -21,9 +21,22 @@ using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceRelease>;
 using CairoContext = std::unique_ptr<cairo_t, CairoContextRelease>;
 using CairoRegion = std::unique_ptr<cairo_region_t, CairoRegionRelease>;
 
-inline CairoSurface MakeImageSurface(int width, int height) {
-    return CairoSurface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width > 0 ? width : 0, height > 0 ? height : 0));
+// A surface of width x height logical pixels with `scale` device pixels to each, which drawing in logical
+// coordinates fills at the device's resolution.
+inline CairoSurface MakeImageSurface(int width, int height, int scale = 1) {
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width > 0 ? width * scale : 0,
+                                                    height > 0 ? height * scale : 0));
+    cairo_surface_set_device_scale(surface.get(), scale, scale);
+    return surface;
+}
+
+// Device pixels to a logical pixel of a surface (1 for none).
+inline int DeviceScaleOf(cairo_surface_t* surface) {
+    double x = 1;
+    double y = 1;
+    if (surface)
+        cairo_surface_get_device_scale(surface, &x, &y);
+    return x >= 1 ? int(x) : 1;
 }
 
 // A second owner of a surface shared with another holder.

@@ -15,7 +15,8 @@ namespace platform {
 
 // What the display shows for one top-level window after a paint pass.
 struct PresentedFrame {
-    cairo_surface_t* surface = nullptr; // ARGB32, premultiplied, the window's size; valid during the call
+    cairo_surface_t* surface = nullptr; // ARGB32, premultiplied, the window's size in logical pixels at the
+                                        // display's device scale; valid during the call
     bool perPixelAlpha = false;         // transparent pixels let the mouse through
 };
 
@@ -100,6 +101,8 @@ public:
 
     virtual RECT WorkArea() = 0;
     virtual SIZE ScreenSize() = 0;
+    // Device pixels to a logical pixel: the model draws its windows at this resolution.
+    virtual int DeviceScale() = 0;
 };
 
 // The shell role: what the desktop lends the program besides its windows.

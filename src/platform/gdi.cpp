@@ -108,6 +108,22 @@ cairo_surface_t* SurfaceOf(HDC dc) {
     return dc->bitmap ? dc->bitmap->surface.get() : nullptr;
 }
 
+cairo_surface_t* SourceSurfaceFor(HDC dc, int scale) {
+    if (scale < 2 || !Valid(dc) || dc->window || !dc->bitmap || dc->bitmap->doubleSizeFile.empty())
+        return SurfaceOf(dc);
+    HBITMAP__& bitmap = *dc->bitmap;
+    if (!bitmap.doubleSize) {
+        int bitsPerPixel = 0;
+        bitmap.doubleSize = DecodeBitmapPixels(bitmap.doubleSizeFile, bitsPerPixel);
+        if (!bitmap.doubleSize) {
+            bitmap.doubleSizeFile = {};
+            return SurfaceOf(dc);
+        }
+        cairo_surface_set_device_scale(bitmap.doubleSize.get(), 2, 2);
+    }
+    return bitmap.doubleSize.get();
+}
+
 CairoContext ContextFor(HDC dc) {
     cairo_surface_t* surface = SurfaceOf(dc);
     if (!surface)
@@ -257,7 +273,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
     auto bitmap = std::make_unique<HBITMAP__>();
-    bitmap->surface = platform::MakeImageSurface(width, height);
+    bitmap->surface = platform::MakeImageSurface(width, height, platform::Windows().DeviceScale());
     return Register(std::move(bitmap));
 }
 
@@ -302,8 +318,9 @@ BOOL DeleteObject(HGDIOBJ object) {
 int GetObjectW(HBITMAP bitmap, BITMAP* info) {
     if (!bitmap || !Objects().count(bitmap) || !info)
         return 0;
-    info->bmWidth = cairo_image_surface_get_width(bitmap->surface.get());
-    info->bmHeight = cairo_image_surface_get_height(bitmap->surface.get());
+    const int scale = platform::DeviceScaleOf(bitmap->surface.get());
+    info->bmWidth = cairo_image_surface_get_width(bitmap->surface.get()) / scale;
+    info->bmHeight = cairo_image_surface_get_height(bitmap->surface.get()) / scale;
     info->bmBitsPixel = WORD(bitmap->bitsPerPixel);
     return int(sizeof(BITMAP));
 }
@@ -327,7 +344,9 @@ HFONT CreateFontIndirectW(const LOGFONTW& logFont) {
     return Register(std::move(font));
 }
 
-HBITMAP DecodeBitmapFile(std::span<const std::uint8_t> bytes) {
+namespace platform {
+
+CairoSurface DecodeBitmapPixels(std::span<const std::uint8_t> bytes, int& bitsPerPixel) {
     auto read16 = [&](std::size_t at) { return std::uint32_t(bytes[at] | (bytes[at + 1] << 8)); };
     auto read32 = [&](std::size_t at) { return read16(at) | (read16(at + 2) << 16); };
     if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M')
@@ -336,7 +355,7 @@ HBITMAP DecodeBitmapFile(std::span<const std::uint8_t> bytes) {
     const std::uint32_t headerSize = read32(14);
     const int width = int(read32(18));
     const int rawHeight = int(read32(22));
-    const int bitsPerPixel = int(read16(28));
+    bitsPerPixel = int(read16(28));
     const std::uint32_t compression = read32(30);
     std::uint32_t paletteSize = read32(46);
     if (width <= 0 || rawHeight == 0 || compression != 0 || (bitsPerPixel != 24 && bitsPerPixel != 8))
@@ -364,6 +383,16 @@ HBITMAP DecodeBitmapFile(std::span<const std::uint8_t> bytes) {
         }
     }
     cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+} // namespace platform
+
+HBITMAP DecodeBitmapFile(std::span<const std::uint8_t> bytes) {
+    int bitsPerPixel = 0;
+    platform::CairoSurface surface = platform::DecodeBitmapPixels(bytes, bitsPerPixel);
+    if (!surface)
+        return nullptr;
     auto bitmap = std::make_unique<HBITMAP__>();
     bitmap->surface = std::move(surface);
     bitmap->bitsPerPixel = bitsPerPixel;
@@ -372,7 +401,11 @@ HBITMAP DecodeBitmapFile(std::span<const std::uint8_t> bytes) {
 
 HBITMAP LoadBitmapW(HINSTANCE, int number) {
     auto bytes = platform::FindResourceBytes(platform::ResourceType::Bitmap, number);
-    return bytes ? DecodeBitmapFile(*bytes) : nullptr;
+    HBITMAP bitmap = bytes ? DecodeBitmapFile(*bytes) : nullptr;
+    if (bitmap)
+        bitmap->doubleSizeFile = platform::FindResourceBytes(platform::ResourceType::Bitmap, number, 2)
+                                     .value_or(std::span<const std::uint8_t>{});
+    return bitmap;
 }
 
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD) {
@@ -382,7 +415,8 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
 BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, DWORD) {
     CairoContext context = platform::ContextFor(target);
-    cairo_surface_t* sourceSurface = platform::SurfaceOf(source);
+    const int targetScale = platform::DeviceScaleOf(platform::SurfaceOf(target));
+    cairo_surface_t* sourceSurface = platform::SourceSurfaceFor(source, targetScale);
     if (!context || !sourceSurface || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return FALSE;
     cairo_surface_flush(sourceSurface);
@@ -391,7 +425,11 @@ BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int
     cairo_translate(context.get(), x, y);
     cairo_scale(context.get(), double(width) / sourceWidth, double(height) / sourceHeight);
     cairo_set_source_surface(context.get(), sourceSurface, -sourceX, -sourceY);
-    cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_NEAREST);
+    // Pixels are copied as they are, but a picture with fewer device pixels than the target is stretched
+    // smoothly rather than in blocks.
+    const bool coarser = platform::DeviceScaleOf(sourceSurface) < targetScale;
+    cairo_pattern_set_filter(cairo_get_source(context.get()),
+                             coarser ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
     cairo_paint(context.get());
     context.reset();

@@ -15,6 +15,10 @@ struct GdiObject {
 struct HBITMAP__ : GdiObject {
     platform::CairoSurface surface;
     int bitsPerPixel = 32;
+    // A resource's picture drawn at twice the size, for surfaces of a device scale of 2: its file, and the
+    // picture decoded from it when first drawn.
+    std::span<const std::uint8_t> doubleSizeFile;
+    platform::CairoSurface doubleSize;
 };
 struct HBRUSH__ : GdiObject {
     COLORREF color = 0;
@@ -100,6 +104,12 @@ namespace platform {
 CairoContext ContextFor(HDC dc);
 // The surface behind a device context (a window's backing surface or the selected bitmap).
 cairo_surface_t* SurfaceOf(HDC dc);
+// The surface to draw a device context's picture from onto a surface of `scale`: the selected bitmap's larger
+// drawing when it has one for that scale, else SurfaceOf.
+cairo_surface_t* SourceSurfaceFor(HDC dc, int scale);
+// The picture of a Windows BMP file (24 bits, or 8 bits with a colour table) and its bits per pixel; null
+// when the file cannot be read.
+CairoSurface DecodeBitmapPixels(std::span<const std::uint8_t> bytes, int& bitsPerPixel);
 void DrawingDone(HDC dc);
 HFONT CurrentFont(HDC dc);
 // The pango font description for a window-system font, with the faces this desktop maps them to.

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "platform/png_decode.h"
+#include "platform/resources/resource_table.h"
 
 #include <atomic>
 #include <vector>
@@ -37,8 +38,30 @@ Image::Image(IStream* source) : stream(source) {
         bytes.insert(bytes.end(), chunk, chunk + read);
     } while (read == sizeof chunk);
     surface = platform::DecodePng(bytes);
-    if (!surface)
+    if (!surface) {
         lastStatus = UnknownImageFormat;
+        return;
+    }
+    // An image of the program's own resources knows its larger drawing by its bytes.
+    doubleSizeFile = platform::FindScaledImage(platform::ResourceType::Png, bytes, 2)
+                         .value_or(std::span<const std::uint8_t>{});
+}
+
+cairo_surface_t* Image::SurfaceFor(int scale) {
+    if (scale < 2 || doubleSizeFile.empty())
+        return surface.get();
+    if (!doubleSize) {
+        doubleSize = platform::DecodePng(doubleSizeFile);
+        // Only a drawing of exactly twice the size stands in for the image.
+        if (!doubleSize || cairo_image_surface_get_width(doubleSize.get()) != 2 * int(GetWidth()) ||
+            cairo_image_surface_get_height(doubleSize.get()) != 2 * int(GetHeight())) {
+            doubleSize.reset();
+            doubleSizeFile = {};
+            return surface.get();
+        }
+        cairo_surface_set_device_scale(doubleSize.get(), 2, 2);
+    }
+    return doubleSize.get();
 }
 
 Image::~Image() {
@@ -86,7 +109,7 @@ Status Graphics::DrawImage(Image* image, const Point* points, int count) {
                       (points[2].X - points[0].X) / height, (points[2].Y - points[0].Y) / height, points[0].X,
                       points[0].Y);
     cairo_transform(cr, &matrix);
-    cairo_set_source_surface(cr, image->Surface(), 0, 0);
+    cairo_set_source_surface(cr, image->SurfaceFor(platform::DeviceScaleOf(target)), 0, 0);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -104,7 +127,7 @@ Status Graphics::DrawImage(Image* image, const Rect& destination, int sourceX, i
     cairo_clip(cr);
     cairo_translate(cr, destination.X, destination.Y);
     cairo_scale(cr, double(destination.Width) / sourceWidth, double(destination.Height) / sourceHeight);
-    cairo_set_source_surface(cr, image->Surface(), -sourceX, -sourceY);
+    cairo_set_source_surface(cr, image->SurfaceFor(platform::DeviceScaleOf(target)), -sourceX, -sourceY);
     cairo_paint(cr);
     cairo_restore(cr);
     platform::DrawingDone(dc);

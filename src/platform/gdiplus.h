@@ -45,10 +45,15 @@ public:
     // The status of the last operation, reset by reading it.
     Status GetLastStatus();
     cairo_surface_t* Surface() const { return surface.get(); }
+    // The picture to draw onto a surface of `scale` device pixels to a logical pixel: an embedded image's
+    // drawing at twice its size for 2 and more, else Surface(). Either measures GetWidth x GetHeight.
+    cairo_surface_t* SurfaceFor(int scale);
 
 private:
     IStream* stream;
     platform::CairoSurface surface;
+    std::span<const std::uint8_t> doubleSizeFile; // decoded into doubleSize when first drawn at scale 2
+    platform::CairoSurface doubleSize;
     Status lastStatus = Ok;
 };
 

@@ -10,7 +10,8 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* destination, const SIZE*
     if (!record || !(record->exStyle & WS_EX_LAYERED) || !size || !sourceSurface)
         return FALSE;
     // The window keeps its own copy of the picture; the system shows it without asking the window to paint.
-    platform::CairoSurface picture = platform::MakeImageSurface(size->cx, size->cy);
+    platform::CairoSurface picture =
+        platform::MakeImageSurface(size->cx, size->cy, platform::DeviceScaleOf(sourceSurface));
     platform::CairoContext context(cairo_create(picture.get()));
     cairo_surface_flush(sourceSurface);
     const POINT from = sourcePoint ? *sourcePoint : POINT{};

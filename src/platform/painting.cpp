@@ -126,7 +126,8 @@ CairoSurface WindowSystem::Compose(HWND topLevel) const {
     // A per-pixel-alpha window shows its supplied picture and none of its children.
     if (record->layered.perPixel && (record->exStyle & WS_EX_LAYERED))
         return ShareSurface(record->layered.perPixel.get());
-    CairoSurface composed = MakeImageSurface(record->rect.Width(), record->rect.Height());
+    CairoSurface composed =
+        MakeImageSurface(record->rect.Width(), record->rect.Height(), DeviceScaleOf(record->surface.get()));
     CairoContext context(cairo_create(composed.get()));
     ComposeInto(context.get(), *record, 0, 0);
     context.reset();

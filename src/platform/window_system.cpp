@@ -74,7 +74,7 @@ HWND WindowSystem::Create(const CreateParams& params) {
     record->classProcedure =
         factory != classes.end() ? factory->second() : std::make_unique<DefaultProcedure>();
     record->procedure = params.subclass ? params.subclass : record->classProcedure.get();
-    record->surface = MakeImageSurface(params.rect.Width(), params.rect.Height());
+    record->surface = MakeImageSurface(params.rect.Width(), params.rect.Height(), display.DeviceScale());
 
     WindowRecord& added = *record;
     windows.emplace(handle, std::move(record));
@@ -327,7 +327,7 @@ void WindowSystem::SetPosition(HWND window, HWND insertAfter, RECT rect, UINT fl
     const bool sized = updated.Width() != old.Width() || updated.Height() != old.Height();
     record->rect = updated;
     if (sized) {
-        record->surface = MakeImageSurface(updated.Width(), updated.Height());
+        record->surface = MakeImageSurface(updated.Width(), updated.Height(), display.DeviceScale());
         record->needsPaint = true;
         record->needsErase = true;
     }

@@ -147,6 +147,8 @@ public:
     void PaintPending();
     void PaintPassStarted() { paintSource = 0; } // the idle pass runs: its source is done
     void MarkPresent(HWND window);
+    // Device pixels to a logical pixel of the display: windows' surfaces and compatible bitmaps have as many.
+    int DeviceScale() { return display.DeviceScale(); }
     // The composed picture of a top-level window, as the display gets it (tests read it too).
     CairoSurface Compose(HWND topLevel) const;
 

@@ -1,11 +1,15 @@
 #include "headless_fixture.h"
 
+#include "platform/gdi.h"
 #include "platform/global_memory.h"
+#include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
 #include "platform/win_api.h"
 #include "skin/gdiplus_png.h"
 #include "skin/layered_window_skin.h"
 #include "skin/update_layered_tool.h"
+
+#include <cstring>
 
 namespace {
 
@@ -131,6 +135,81 @@ TEST_F(LayeredSkinTest, PaintFromPngKeepsTheCornerTakesTheImageSizeAndShowsItsAl
     for (POINT p : {POINT{300, 200}, POINT{500, 40}, POINT{870, 100}, POINT{0, 0}})
         EXPECT_EQ(pixel(shown.get(), p.x, p.y), pixel(artwork, p.x, p.y)) << p.x << "," << p.y;
     delete image;
+}
+
+// Every device pixel of `shown` is the pixel of `drawing` at the same place.
+::testing::AssertionResult SamePixels(cairo_surface_t* shown, cairo_surface_t* drawing) {
+    cairo_surface_flush(shown);
+    cairo_surface_flush(drawing);
+    const int width = cairo_image_surface_get_width(drawing);
+    const int height = cairo_image_surface_get_height(drawing);
+    if (cairo_image_surface_get_width(shown) != width || cairo_image_surface_get_height(shown) != height)
+        return ::testing::AssertionFailure()
+               << cairo_image_surface_get_width(shown) << "x" << cairo_image_surface_get_height(shown)
+               << " device pixels, not " << width << "x" << height;
+    for (int y = 0; y < height; ++y) {
+        const auto* a =
+            cairo_image_surface_get_data(shown) + std::ptrdiff_t(y) * cairo_image_surface_get_stride(shown);
+        const auto* b = cairo_image_surface_get_data(drawing) +
+                        std::ptrdiff_t(y) * cairo_image_surface_get_stride(drawing);
+        // Opaque pictures (RGB24) leave their top byte undefined.
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pa = 0;
+            std::uint32_t pb = 0;
+            std::memcpy(&pa, a + 4 * x, 4);
+            std::memcpy(&pb, b + 4 * x, 4);
+            if (cairo_image_surface_get_format(drawing) == CAIRO_FORMAT_RGB24)
+                pb |= 0xFF000000u;
+            if (pa != pb)
+                return ::testing::AssertionFailure() << "device pixel " << x << "," << y << " differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LayeredSkinTest, AtADeviceScaleOfTwoTheArtworkIsItsDrawingAtTwiceItsSizeToThePixel) {
+    display.deviceScale = 2;
+    LayeredWindowSkin skin;
+    ASSERT_TRUE(skin.png.LoadFromResource(loginArtwork, AfxGetResourceHandle()));
+    EXPECT_EQ(skin.png.Width(), 980u) << "the model still measures the image in logical pixels";
+    skin.window = MakePopup({150, 46, 200, 100});
+    skin.PaintFromPng();
+    EXPECT_EQ(Windows().WindowRect(skin.window), (RECT{150, 46, 150 + 980, 46 + 668}));
+
+    platform::CairoSurface shown = Windows().Compose(skin.window);
+    double scaleX = 0;
+    double scaleY = 0;
+    cairo_surface_get_device_scale(shown.get(), &scaleX, &scaleY);
+    EXPECT_EQ(scaleX, 2.0);
+    EXPECT_EQ(scaleY, 2.0);
+    platform::CairoSurface drawing =
+        platform::DecodePng(*platform::FindResourceBytes(ResourceType::Png, loginArtwork, 2));
+    EXPECT_TRUE(SamePixels(shown.get(), drawing.get()));
+}
+
+TEST_F(LayeredSkinTest, AtADeviceScaleOfTwoABitmapIsCopiedFromItsDrawingAtTwiceItsSize) {
+    constexpr int titleImage = 141;
+    display.deviceScale = 2;
+    HWND window = MakePopup({0, 0, 144, 30});
+    HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), titleImage);
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info;
+    ASSERT_TRUE(GetObjectW(bitmap, &info));
+    EXPECT_EQ(info.bmWidth, 144);
+    EXPECT_EQ(info.bmHeight, 30);
+    HDC windowDC = GetDC(window);
+    HDC memory = CreateCompatibleDC(windowDC);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    EXPECT_TRUE(BitBlt(windowDC, 0, 0, 144, 30, memory, 0, 0, SRCCOPY));
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    ReleaseDC(window, windowDC);
+    DeleteObject(bitmap);
+
+    HBITMAP drawing = DecodeBitmapFile(*platform::FindResourceBytes(ResourceType::Bitmap, titleImage, 2));
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_TRUE(SamePixels(Windows().Find(window)->surface.get(), drawing->surface.get()));
+    DeleteObject(drawing);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/resources/dialog_template.h"
 #include "platform/resources/resource_table.h"
@@ -211,14 +215,15 @@ struct BmpCase {
     std::uint32_t colourTableEntries;
 };
 
+const BmpCase bmpCases[] = {
+    {136, 66, 30, 24, 0},
+    {141, 144, 30, 24, 0},
+    {177, 256, 110, 24, 0},
+    {187, 57, 40, 8, 256},
+};
+
 TEST(ResourcesTest, EveryBitmapHasItsSizeAndFormat) {
-    const BmpCase cases[] = {
-        {136, 66, 30, 24, 0},
-        {141, 144, 30, 24, 0},
-        {177, 256, 110, 24, 0},
-        {187, 57, 40, 8, 256},
-    };
-    for (const BmpCase& c : cases) {
+    for (const BmpCase& c : bmpCases) {
         SCOPED_TRACE(c.number);
         auto bytes = FindResourceBytes(ResourceType::Bitmap, c.number);
         ASSERT_TRUE(bytes.has_value());
@@ -449,3 +454,107 @@ TEST(DialogTemplateTest, EmbeddedScriptIsTheResourceScript) {
 }
 
 } // namespace
+
+namespace {
+
+// The largest difference in one channel between the means of matching blocks of a picture (4 x 4 pixels) and
+// of a picture of twice its size (8 x 8): glyphs hinted a pixel apart at either size stay below it, another
+// picture does not. Premultiplied channels, 0..255.
+double LargestBlockDifference(cairo_surface_t* small, cairo_surface_t* large) {
+    constexpr int block = 4;
+    auto mean = [](cairo_surface_t* s, int left, int top, int size, int shift) {
+        int sum = 0;
+        for (int y = top; y < top + size; ++y)
+            for (int x = left; x < left + size; ++x)
+                sum += int(Pixel(s, x, y) >> shift & 0xFF);
+        return double(sum) / (size * size);
+    };
+    double largest = 0;
+    for (int y = 0; y + block <= cairo_image_surface_get_height(small); y += block)
+        for (int x = 0; x + block <= cairo_image_surface_get_width(small); x += block)
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(mean(small, x, y, block, shift) -
+                                                     mean(large, 2 * x, 2 * y, 2 * block, shift)));
+    return largest;
+}
+
+} // namespace
+
+TEST(ResourcesTest, EveryPngIsEmbeddedAlsoAtTwiceItsSizeAsTheSamePicture) {
+    std::vector<std::pair<ResourceType, int>> images;
+    for (const PngCase& c : pngCases)
+        images.emplace_back(ResourceType::Png, c.number);
+    images.emplace_back(ResourceType::Icon, 128);
+    for (auto [type, number] : images) {
+        SCOPED_TRACE(number);
+        auto small = FindResourceBytes(type, number);
+        auto large = FindResourceBytes(type, number, 2);
+        ASSERT_TRUE(small && large);
+        auto smallHeader = ReadPngHeader(*small);
+        auto largeHeader = ReadPngHeader(*large);
+        ASSERT_TRUE(smallHeader && largeHeader);
+        EXPECT_EQ(largeHeader->width, 2 * smallHeader->width);
+        EXPECT_EQ(largeHeader->height, 2 * smallHeader->height);
+        EXPECT_EQ(largeHeader->colourType, smallHeader->colourType);
+        Surface smallImage = DecodePng(*small);
+        Surface largeImage = DecodePng(*large);
+        ASSERT_EQ(cairo_image_surface_get_width(largeImage.get()),
+                  2 * cairo_image_surface_get_width(smallImage.get()));
+        ASSERT_EQ(cairo_image_surface_get_height(largeImage.get()),
+                  2 * cairo_image_surface_get_height(smallImage.get()));
+        // The same drawing at more pixels, not another image (two different button glyphs differ by 100).
+        EXPECT_LT(LargestBlockDifference(smallImage.get(), largeImage.get()), 64.0);
+    }
+}
+
+TEST(ResourcesTest, EveryBitmapIsEmbeddedAlsoAtTwiceItsSize) {
+    for (const BmpCase& c : bmpCases) {
+        SCOPED_TRACE(c.number);
+        auto bytes = FindResourceBytes(ResourceType::Bitmap, c.number, 2);
+        ASSERT_TRUE(bytes.has_value());
+        auto info = ReadBmpHeader(*bytes);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->width, 2 * c.width);
+        EXPECT_EQ(info->height, 2 * c.height);
+        EXPECT_EQ(info->bitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(info->compression, 0u);
+        const std::size_t rowSize = (std::size_t(info->width) * c.bitsPerPixel / 8 + 3) & ~std::size_t(3);
+        EXPECT_EQ(bytes->size(), info->pixelOffset + rowSize * std::size_t(info->height));
+    }
+}
+
+TEST(ResourcesTest, ScaledImageIsFoundFromACopyOfTheImagesBytes) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::optional<Bytes> expected;
+    };
+    const Bytes login = *FindResourceBytes(ResourceType::Png, 155);
+    std::vector<std::uint8_t> altered(login.begin(), login.end());
+    altered[altered.size() / 2] ^= 1;
+    std::vector<std::uint8_t> truncated(login.begin(), login.end() - 1);
+    const Bytes button = *FindResourceBytes(ResourceType::Png, 166);
+    const Case cases[] = {
+        {"copy of the login artwork",
+         {login.begin(), login.end()},
+         FindResourceBytes(ResourceType::Png, 155, 2)},
+        {"copy of a button strip",
+         {button.begin(), button.end()},
+         FindResourceBytes(ResourceType::Png, 166, 2)},
+        {"one bit changed", altered, std::nullopt},
+        {"one byte short", truncated, std::nullopt},
+        {"empty", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto found = platform::FindScaledImage(ResourceType::Png, c.bytes, 2);
+        ASSERT_EQ(found.has_value(), c.expected.has_value());
+        if (found) {
+            EXPECT_EQ(found->data(), c.expected->data());
+            EXPECT_EQ(found->size(), c.expected->size());
+        }
+    }
+    // A bitmap's file is no PNG resource.
+    const Bytes bar = *FindResourceBytes(ResourceType::Bitmap, 136);
+    EXPECT_FALSE(platform::FindScaledImage(ResourceType::Png, bar, 2));
+}

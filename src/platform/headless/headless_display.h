@@ -73,6 +73,7 @@ public:
     POINT CursorPosition() override { return cursorPosition; }
     RECT WorkArea() override { return workArea; }
     SIZE ScreenSize() override { return screenSize; }
+    int DeviceScale() override { return deviceScale; }
     bool GrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool UngrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool AddTrayIcon(const TrayIconRecord& icon) override;
@@ -117,6 +118,7 @@ public:
 
     RECT workArea{0, 0, 1280, 760};
     SIZE screenSize{1280, 800};
+    int deviceScale = 1;
     POINT cursorPosition{};
     CursorShape cursor = CursorShape::Arrow;
     std::set<std::pair<UINT, UINT>> keysHeldElsewhere; // grabs fail for these

@@ -1,11 +1,15 @@
 #include "platform/resources/resource_table.h"
 
+#include <algorithm>
+
 namespace {
 
 // One row of the table that the build assembles from the resource script (res/CMakeLists.txt).
 struct EmbeddedResource {
     std::uint32_t type;
     std::int32_t number;
+    std::uint32_t scale;
+    std::uint32_t unused;
     const std::uint8_t* data;
     std::uint64_t size;
 };
@@ -41,12 +45,24 @@ std::uint32_t TypeCode(ResourceType type) {
 
 } // namespace
 
-std::optional<std::span<const std::uint8_t>> FindResourceBytes(ResourceType type, int number) {
+std::optional<std::span<const std::uint8_t>> FindResourceBytes(ResourceType type, int number, int scale) {
     std::uint32_t code = TypeCode(type);
     for (const EmbeddedResource& resource : Table()) {
-        if (resource.type == code && resource.number == number) {
+        if (resource.type == code && resource.number == number && resource.scale == std::uint32_t(scale)) {
             return std::span<const std::uint8_t>(resource.data, std::size_t(resource.size));
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::span<const std::uint8_t>> FindScaledImage(ResourceType type,
+                                                             std::span<const std::uint8_t> bytes, int scale) {
+    std::uint32_t code = TypeCode(type);
+    for (const EmbeddedResource& resource : Table()) {
+        // Sizes first: a file's bytes are compared only with the one image of the same length.
+        if (resource.type == code && resource.scale == 1 && resource.size == bytes.size() &&
+            std::equal(bytes.begin(), bytes.end(), resource.data))
+            return FindResourceBytes(type, resource.number, scale);
     }
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
-// The images and the resource script compiled into the program, looked up by type and number.
+// The images and the resource script compiled into the program, looked up by type and number. Every image is
+// there at its size and at twice its size, for screens that show two device pixels to a logical one.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,13 @@ enum class ResourceType { Png, Bitmap, Icon };
 
 // The bytes of an embedded resource (a PNG file, a BMP file, an icon stored as a PNG file), or nullopt for a
 // number that does not exist. The bytes live as long as the program.
-std::optional<std::span<const std::uint8_t>> FindResourceBytes(ResourceType type, int number);
+// `scale` 2 gives the same image drawn at twice the size.
+std::optional<std::span<const std::uint8_t>> FindResourceBytes(ResourceType type, int number, int scale = 1);
+
+// The image at `scale` of the embedded image whose file is exactly `bytes` (of scale 1), or nullopt when
+// `bytes` are no embedded image. Images decoded from a copy of a resource find their larger drawing this way.
+std::optional<std::span<const std::uint8_t>> FindScaledImage(ResourceType type,
+                                                             std::span<const std::uint8_t> bytes, int scale);
 
 // The text of the resource script the images were declared in; the dialog templates are read from it.
 std::string_view ResourceScriptText();

@@ -90,6 +90,10 @@ SIZE GtkWindows::ScreenSize() {
     return ModelScreenSize(CurrentScreenFrame());
 }
 
+int GtkWindows::DeviceScale() {
+    return CurrentScreenFrame().scale;
+}
+
 void GtkWindows::SetCursor(GdkCursor* shown) {
     cursor = shown;
     for (auto& [handle, topLevel] : windows)

@@ -20,6 +20,7 @@ public:
     void BeginMoveDrag(HWND window, POINT screenPoint) override;
     RECT WorkArea() override;
     SIZE ScreenSize() override;
+    int DeviceScale() override;
 
     void Connect(DisplayReports* to) { reports = to; }
     TopLevelWindow* Find(HWND window) const;

@@ -53,7 +53,7 @@ ScreenFrame CurrentScreenFrame() {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         const RECT all{0, 0, gdk_screen_get_width(screen), gdk_screen_get_height(screen)};
         G_GNUC_END_IGNORE_DEPRECATIONS
-        return {all, all};
+        return {all, all, gdk_window_get_scale_factor(gdk_get_default_root_window())};
     }
     GdkRectangle geometry{};
     GdkRectangle workArea{};
@@ -65,7 +65,7 @@ ScreenFrame CurrentScreenFrame() {
         if (gdk_rectangle_intersect(&geometry, &*desktop, &free))
             workArea = free;
     }
-    return {RectOf(geometry), RectOf(workArea)};
+    return {RectOf(geometry), RectOf(workArea), gdk_monitor_get_scale_factor(monitor)};
 }
 
 POINT CurrentPointerPosition() {

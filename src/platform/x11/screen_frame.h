@@ -9,6 +9,7 @@ namespace platform::x11 {
 struct ScreenFrame {
     RECT monitor;  // the primary monitor, in logical pixels of the whole X screen
     RECT workArea; // its part free of panels and docks, same pixels
+    int scale = 1; // device pixels to a logical pixel
 };
 
 // The model's work area and screen size: the primary monitor's, from the model's origin.

@@ -5,7 +5,8 @@
 
 namespace platform::x11 {
 
-// Pixels with alpha 0 are left out; every other pixel is in. Rows with the same runs become one band.
+// In logical pixels: a pixel whose device pixels all have alpha 0 is left out, every other pixel is in. Rows
+// with the same runs become one band.
 CairoRegion SolidRegion(cairo_surface_t* picture);
 
 } // namespace platform::x11

@@ -173,9 +173,10 @@ void TopLevelWindow::Present(const PresentedFrame& frame) {
     if (!frame.surface)
         return;
     // The model's surface is valid only during the call: keep a copy.
-    const int width = cairo_image_surface_get_width(frame.surface);
-    const int height = cairo_image_surface_get_height(frame.surface);
-    CairoSurface copy = MakeImageSurface(width, height);
+    const int scale = DeviceScaleOf(frame.surface);
+    const int width = cairo_image_surface_get_width(frame.surface) / scale;
+    const int height = cairo_image_surface_get_height(frame.surface) / scale;
+    CairoSurface copy = MakeImageSurface(width, height, scale);
     CairoContext context(cairo_create(copy.get()));
     cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(context.get(), frame.surface, 0, 0);

@@ -37,6 +37,30 @@ constexpr const char* openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 )";
 
+// A dummy video device with room for every monitor; each mode a monitor can take is named WxH.
+std::string DummyServerConfig(int width, int height, int monitors) {
+    // A 60 Hz timing with short (reduced) blanking: the dummy driver only checks it against the monitor.
+    const int horizontalTotal = width + 160;
+    const int verticalTotal = height + 31;
+    const double clockMHz = horizontalTotal * verticalTotal * 60 / 1e6;
+    const std::string mode = std::to_string(width) + "x" + std::to_string(height);
+    return "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n  VideoRam " +
+           std::to_string((width * monitors * height * 4) / 1024 + 4096) +
+           "\nEndSection\n"
+           "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\n"
+           "  Option \"ReducedBlanking\"\n"
+           "  Modeline \"" +
+           mode + "\" " + std::to_string(clockMHz) + " " + std::to_string(width) + " " +
+           std::to_string(width + 48) + " " + std::to_string(width + 80) + " " +
+           std::to_string(horizontalTotal) + " " + std::to_string(height) + " " + std::to_string(height + 3) +
+           " " + std::to_string(height + 9) + " " + std::to_string(verticalTotal) +
+           "\nEndSection\n"
+           "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n  Monitor \"monitor\"\n"
+           "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n    Virtual " +
+           std::to_string(width * monitors) + " " + std::to_string(height) +
+           "\n  EndSubSection\nEndSection\n";
+}
+
 // Each test program runs in a network of its own, where every display number looks free to Xvfb, but a
 // sandboxed web process reaches the server through its socket file in /tmp/.X11-unix, which all of them
 // share: two runs on one number take each other's socket. The number is therefore chosen here, under a lock
@@ -57,7 +81,7 @@ std::optional<std::pair<int, platform::UniqueFd>> TakeDisplayNumber() {
     return std::nullopt;
 }
 
-// Xvfb writes the display number it chose, then a newline, once it accepts connections.
+// The server writes its display number, then a newline, once it accepts connections.
 std::optional<int> ReadDisplayNumber(int fd, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string text;
@@ -170,35 +194,81 @@ bool XSession::StartServer(std::string& error) {
     }
     displayLock = std::move(taken->second);
     ProcessSpec spec;
-    spec.argv = {"Xvfb",
-                 ":" + std::to_string(taken->first),
-                 "-displayfd",
-                 std::to_string(writeEnd.Get()),
-                 "-screen",
-                 "0",
-                 std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
-                     std::to_string(options.depth),
-                 "-nolisten",
-                 "tcp",
-                 "-noreset"};
-    spec.name = "Xvfb";
+    spec.argv = ServerCommand(taken->first, writeEnd.Get());
+    spec.name = spec.argv.front();
     spec.logDir = folder.Path();
     spec.inheritFds = {writeEnd.Get()};
     server = Process::Start(spec, error);
     if (!server) {
-        error = "Xvfb: " + error;
+        error = spec.name + ": " + error;
         return false;
     }
     writeEnd.Reset();
     auto number = ReadDisplayNumber(readEnd.Get(), options.readyTimeout);
     if (!number) {
-        error = "Xvfb did not report a display: " + server->Stderr();
+        error = spec.name + " did not report a display: " + server->Stderr();
         return false;
     }
     displayName = ":" + std::to_string(*number);
     connection = OpenDisplay(displayName);
     if (!connection) {
         error = "cannot connect to " + displayName;
+        return false;
+    }
+    return options.monitors < 2 || ArrangeMonitors(error);
+}
+
+std::vector<std::string> XSession::ServerCommand(int displayNumber, int displayFd) {
+    const std::string display = ":" + std::to_string(displayNumber);
+    if (options.monitors < 2)
+        return {"Xvfb",
+                display,
+                "-displayfd",
+                std::to_string(displayFd),
+                "-screen",
+                "0",
+                std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
+                    std::to_string(options.depth),
+                "-nolisten",
+                "tcp",
+                "-noreset"};
+    const std::filesystem::path config = folder.Path() / "xorg.conf";
+    std::ofstream(config) << DummyServerConfig(options.width, options.height, options.monitors);
+    return {"Xorg",      display,         "-displayfd", std::to_string(displayFd),
+            "-config",   config.string(), "-logfile",   (folder.Path() / "Xorg.log").string(),
+            "-nolisten", "tcp",           "-noreset"};
+}
+
+bool XSession::ArrangeMonitors(std::string& error) {
+    const std::string mode = std::to_string(options.width) + "x" + std::to_string(options.height);
+    // The dummy driver names its outputs DUMMY0, DUMMY1, ...; only the first comes up connected with modes.
+    std::vector<std::vector<std::string>> steps;
+    for (int index = 1; index < options.monitors; ++index)
+        steps.push_back({"xrandr", "--addmode", "DUMMY" + std::to_string(index), mode});
+    std::vector<std::string> layout{"xrandr"};
+    for (int index = 0; index < options.monitors; ++index) {
+        for (const std::string& word :
+             {std::string("--output"), "DUMMY" + std::to_string(index), std::string("--mode"), mode,
+              std::string("--pos"), std::to_string(index * options.width) + "x0"})
+            layout.push_back(word);
+        if (index == 0)
+            layout.push_back("--primary");
+    }
+    steps.push_back(layout);
+    for (std::vector<std::string>& step : steps) {
+        std::optional<Process> xrandr = Spawn(step, "xrandr", error);
+        if (!xrandr)
+            return false;
+        const std::optional<int> status = xrandr->WaitForExit(options.readyTimeout);
+        if (status != 0) {
+            error = "xrandr could not lay out the monitors: " + xrandr->Stderr();
+            return false;
+        }
+    }
+    // A connection keeps the screen size it was opened with; screenshots need the laid-out one.
+    connection = OpenDisplay(displayName);
+    if (!connection) {
+        error = "cannot connect to " + displayName + " again";
         return false;
     }
     return true;

@@ -24,6 +24,9 @@ struct XSessionOptions {
     // The scale the desktop asks of its programs (GDK_SCALE), as a HiDPI desktop at 200 % does; the
     // launcher's environment carries it.
     int scale = 1;
+    // Monitors of width x height side by side, the first primary. Xvfb has one RandR output, which GDK takes
+    // for one monitor, so two or more run on Xorg's dummy driver, one output each.
+    int monitors = 1;
     std::chrono::milliseconds readyTimeout = 15s;
     // A Wayland desktop instead: weston with XWayland as the programs' X display. weston shows its output in
     // a window on Xvfb (its x11 backend), which is where input comes from, as from a player's hands, and
@@ -32,8 +35,9 @@ struct XSessionOptions {
     bool wayland = false;
 };
 
-// A desktop of its own for one test: Xvfb on a free display number, then openbox, xcompmgr and trayer as
-// asked, each awaited until it has announced itself. All of them end, last started first, with the session.
+// A desktop of its own for one test: Xvfb (Xorg's dummy driver for two monitors or more) on a display number
+// of its own, then openbox, xcompmgr and trayer as asked, each awaited until it has announced itself. All of
+// them end, last started first, with the session.
 class XSession {
 public:
     static std::optional<XSession> Start(const XSessionOptions& options, std::string& error);
@@ -55,7 +59,7 @@ public:
     const XSessionOptions& Options() const { return options; }
     // Folder for the session's logs and files; programs under test may put theirs here too.
     const std::filesystem::path& Folder() const { return folder.Path(); }
-    // Time from the start of Xvfb until every part was ready.
+    // Time from the start of the server until every part was ready.
     std::chrono::milliseconds StartupTime() const { return startupTime; }
 
     std::optional<pid_t> CompositorPid() const;
@@ -68,6 +72,10 @@ private:
     XSession() = default;
     bool StartServer(std::string& error);
     bool StartWayland(std::string& error);
+    // The server's command line: Xvfb, or Xorg with the dummy driver for more than one monitor.
+    std::vector<std::string> ServerCommand(int displayNumber, int displayFd);
+    // Lays the monitors out side by side, the first primary, with xrandr.
+    bool ArrangeMonitors(std::string& error);
     bool StartWindowManager(std::string& error);
     bool StartCompositor(std::string& error);
     bool StartTray(std::string& error);
