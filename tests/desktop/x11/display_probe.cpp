@@ -304,7 +304,9 @@ bool Setup(const std::string& scene, const std::vector<std::string>& arguments) 
         relayer.paint = [](cairo_t* context, int width, int height) {
             cairo_set_source_rgb(context, 1, 0, 1);
             cairo_paint(context);
-            cairo_rectangle(context, width / 2, 0, width - width / 2, height);
+            // The right half, from a whole pixel.
+            const int half = width / 2;
+            cairo_rectangle(context, half, 0, width - half, height);
             cairo_set_source_rgb(context, 0, 1, 0);
             cairo_fill(context);
         };
