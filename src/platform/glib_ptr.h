@@ -2,6 +2,7 @@
 // drawing code, the web-process extension, the tests and the bench).
 #pragma once
 
+#include <gio/gio.h>
 #include <glib-object.h>
 
 #include <memory>
@@ -47,5 +48,11 @@ struct GMainContextRelease {
     void operator()(GMainContext* context) const { g_main_context_unref(context); }
 };
 using GMainContextPtr = std::unique_ptr<GMainContext, GMainContextRelease>;
+
+struct GDBusNodeInfoRelease {
+    void operator()(GDBusNodeInfo* node) const { g_dbus_node_info_unref(node); }
+};
+// A parsed D-Bus introspection description.
+using GDBusNodeInfoPtr = std::unique_ptr<GDBusNodeInfo, GDBusNodeInfoRelease>;
 
 } // namespace platform

@@ -9,24 +9,6 @@ namespace {
 
 class GameWindowTest : public LauncherTest {
 protected:
-    ::testing::AssertionResult WaitForGeometry(Window window, const Rect& expected, const char* what) {
-        ::testing::AssertionResult result = WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
-        if (!result) {
-            const Rect now = Geometry(window);
-            result << " (at " << now.x << "," << now.y << " " << now.width << "x" << now.height << ")";
-        }
-        return result;
-    }
-    // At the screen's origin with the work area's size.
-    Rect Maximised() const {
-        const Rect area = *WorkArea(X());
-        return {0, 0, area.width, area.height};
-    }
-    Rect Normal() const {
-        const Rect area = *WorkArea(X());
-        return {area.x + (area.width - 1000) / 2, area.y + (area.height - 700) / 2, 1000, 700};
-    }
-    Rect FullScreen() const { return {0, 0, DisplayWidth(X(), 0), DisplayHeight(X(), 0)}; }
     // The game in normal mode, dragged by its title strip away from the centre: in normal mode the window
     // follows the mouse. None when any step failed.
     Window OpenNormalGameDraggedAway() {
@@ -54,11 +36,18 @@ TEST_F(GameWindowTest, SigningInOpensTheGameMaximisedSignedInActiveAndOnTheTaskb
     EXPECT_FALSE(LoginPanel(Launcher().Pid()));
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 5s, "the game window active"));
 
-    // The game page joined the login page's web process rather than waiting for one of its own.
+    // The game page joined the login page's web process rather than waiting for one of its own. A web
+    // process's own children (the sound library's plugin scanner on a new home, between fork and exec)
+    // carry its name for a moment and are not web processes of the launcher.
     const std::vector<ProcessEntry> processes = DescendantProcesses(Launcher().Pid());
-    EXPECT_EQ(std::count_if(processes.begin(), processes.end(),
-                            [](const ProcessEntry& process) { return process.name == "WebKitWebProces"; }),
-              1);
+    auto isWebProcess = [&](const ProcessEntry& process) {
+        auto parent = std::find_if(processes.begin(), processes.end(),
+                                   [&](const ProcessEntry& other) { return other.pid == process.parent; });
+        return process.name == "WebKitWebProces" &&
+               (parent == processes.end() || parent->name != process.name);
+    };
+    EXPECT_EQ(std::count_if(processes.begin(), processes.end(), isWebProcess), 1)
+        << DescribeProcesses(processes);
 
     // The login page's catch went to the game window, signed in: its request carried the session cookie.
     std::vector<std::string> games = RequestRecords("/game/");

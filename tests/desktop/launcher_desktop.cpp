@@ -228,6 +228,28 @@ Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButto
     return {game.x + width - (button.fromRight - button.width / 2) * scale, game.y + 15 * scale};
 }
 
+::testing::AssertionResult LauncherDesktop::WaitForGeometry(Window window, const Rect& expected,
+                                                            const char* what) const {
+    ::testing::AssertionResult result = WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
+    if (!result)
+        result << " (at " << Geometry(window) << ", expected " << expected << ")";
+    return result;
+}
+
+Rect LauncherDesktop::Maximised() const {
+    const Rect area = *WorkArea(X());
+    return {0, 0, area.width, area.height};
+}
+
+Rect LauncherDesktop::Normal() const {
+    const Rect area = *WorkArea(X());
+    return {area.x + (area.width - 1000) / 2, area.y + (area.height - 700) / 2, 1000, 700};
+}
+
+Rect LauncherDesktop::FullScreen() const {
+    return {0, 0, DisplayWidth(X(), 0), DisplayHeight(X(), 0)};
+}
+
 ::testing::AssertionResult LauncherDesktop::DragWindow(Window window, Point from, Point to) {
     const std::optional<Rect> start = RootGeometry(X(), window);
     if (!start)

@@ -80,6 +80,13 @@ public:
     ::testing::AssertionResult WaitForPageScript(const std::string& path);
     // Where a window is on the screen; an empty rectangle once it is gone.
     Rect Geometry(Window window) const { return RootGeometry(X(), window).value_or(Rect{}); }
+    // Waits up to 5 s for the window to be exactly at `expected`; a failure says where it was.
+    ::testing::AssertionResult WaitForGeometry(Window window, const Rect& expected, const char* what) const;
+    // The game window's modes on a desktop of one monitor: maximised at the screen's origin with the work
+    // area's size, normal 1000 x 700 centred in the work area, full screen over the whole screen.
+    Rect Maximised() const;
+    Rect Normal() const;
+    Rect FullScreen() const;
     // The centre of a title-bar button of a game window whose title bar is `width` wide, in device pixels
     // at the desktop's scale.
     static Point TitleButtonCentre(const Rect& game, int width, TitleButton button, int scale = 1);

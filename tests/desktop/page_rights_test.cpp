@@ -31,11 +31,6 @@ protected:
             ++count;
         return count;
     }
-    Rect Maximised() const {
-        const Rect area = *WorkArea(X());
-        return {0, 0, area.width, area.height};
-    }
-    Rect FullScreen() const { return {0, 0, DisplayWidth(X(), 0), DisplayHeight(X(), 0)}; }
     // The window's place and the window manager's full-screen mark, both as expected.
     ::testing::AssertionResult WaitForMode(Window game, const Rect& place, bool fullScreen,
                                            const char* what) {

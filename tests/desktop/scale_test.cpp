@@ -18,12 +18,6 @@ protected:
         desktopOptions.scale = scale;
         LauncherTest::SetUp();
     }
-    ::testing::AssertionResult WaitForGeometry(Window window, const Rect& expected, const char* what) {
-        ::testing::AssertionResult result = WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
-        if (!result)
-            result << " (at " << Geometry(window) << ", expected " << expected << ")";
-        return result;
-    }
     // The work area in device pixels, as the window manager publishes it.
     Rect Area() const { return *WorkArea(X()); }
     // A window of a logical size centred in the work area, in device pixels.
@@ -32,8 +26,6 @@ protected:
         return {area.x + (area.width / scale - width) / 2 * scale,
                 area.y + (area.height / scale - height) / 2 * scale, width * scale, height * scale};
     }
-    Rect Maximised() const { return {0, 0, Area().width, Area().height}; }
-    Rect FullScreen() const { return {0, 0, 2560, 1600}; }
     void Click(Window game, TitleButton button) {
         ClickButton(TitleButtonCentre(Geometry(game), Geometry(game).width, button, scale));
     }

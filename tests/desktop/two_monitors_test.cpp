@@ -17,12 +17,6 @@ protected:
         desktopOptions.monitors = 2;
         LauncherTest::SetUp();
     }
-    ::testing::AssertionResult WaitForGeometry(Window window, const Rect& expected, const char* what) {
-        ::testing::AssertionResult result = WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
-        if (!result)
-            result << " (at " << Geometry(window) << ", expected " << expected << ")";
-        return result;
-    }
     // The primary monitor's part of the work area the window manager publishes for the whole screen.
     Rect PrimaryArea() const {
         const Rect area = *WorkArea(X());

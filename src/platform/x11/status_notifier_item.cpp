@@ -37,14 +37,9 @@ constexpr const char* itemXml = R"xml(<node>
   </interface>
 </node>)xml";
 
-struct NodeInfoUnref {
-    void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
-};
-
 GDBusInterfaceInfo* ItemInterfaceInfo() {
     // Parsed once; the description lives as long as the program.
-    static const std::unique_ptr<GDBusNodeInfo, NodeInfoUnref> node(
-        g_dbus_node_info_new_for_xml(itemXml, nullptr));
+    static const platform::GDBusNodeInfoPtr node(g_dbus_node_info_new_for_xml(itemXml, nullptr));
     return g_dbus_node_info_lookup_interface(node.get(), itemInterface);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/unique_fd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -103,6 +104,7 @@ struct ProcessStat {
     pid_t pid = 0;
     pid_t parent = 0;
     std::string name;
+    char state = '?';
 };
 
 std::vector<ProcessStat> AllProcesses() {
@@ -119,8 +121,8 @@ std::vector<ProcessStat> AllProcesses() {
         std::string state;
         pid_t ppid = 0;
         if (rest >> state >> ppid)
-            processes.push_back(
-                {pid_t(std::atoi(stat.c_str())), ppid, stat.substr(open + 1, close - open - 1)});
+            processes.push_back({pid_t(std::atoi(stat.c_str())), ppid,
+                                 stat.substr(open + 1, close - open - 1), state.empty() ? '?' : state[0]});
     }
     return processes;
 }
@@ -145,11 +147,22 @@ std::vector<ProcessEntry> DescendantProcesses(pid_t root) {
         for (const ProcessStat& process : processes) {
             if (process.parent != parent)
                 continue;
-            found.push_back({process.pid, process.name});
+            found.push_back({process.pid, process.name, process.parent, process.state});
             parents.push_back(process.pid);
         }
     }
     return found;
+}
+
+std::string DescribeProcesses(const std::vector<ProcessEntry>& processes) {
+    std::string text;
+    for (const ProcessEntry& process : processes) {
+        std::string command = ReadFile("/proc/" + std::to_string(process.pid) + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        text += std::to_string(process.pid) + " (parent " + std::to_string(process.parent) + ", " +
+                process.state + ") " + process.name + ": " + command.substr(0, 160) + "\n";
+    }
+    return text;
 }
 
 std::vector<pid_t> DescendantsNamed(pid_t root, const std::string& name) {

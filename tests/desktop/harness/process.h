@@ -70,7 +70,11 @@ std::vector<std::string> ChildProcessNames(pid_t parent);
 struct ProcessEntry {
     pid_t pid = 0;
     std::string name; // at most 15 characters, as the kernel keeps it
+    pid_t parent = 0;
+    char state = '?'; // R, S, Z and so on, from /proc/<pid>/stat
 };
+// One line per process: pid, parent, state, name and command line, for a failure message.
+std::string DescribeProcesses(const std::vector<ProcessEntry>& processes);
 // Every process below `root`: children, their children and so on (a sandbox starts the web engine's
 // processes one level down).
 std::vector<ProcessEntry> DescendantProcesses(pid_t root);

@@ -67,11 +67,6 @@ constexpr char sessionIntrospection[] = R"xml(<node>
   </interface>
 </node>)xml";
 
-struct NodeInfoRelease {
-    void operator()(GDBusNodeInfo* node) const { g_dbus_node_info_unref(node); }
-};
-using NodeInfoPtr = std::unique_ptr<GDBusNodeInfo, NodeInfoRelease>;
-
 struct Shortcut {
     std::string id;
     std::string trigger;
@@ -283,8 +278,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     portal.bus = bus.get();
-    const NodeInfoPtr node(g_dbus_node_info_new_for_xml(introspection, nullptr));
-    const NodeInfoPtr sessionNode(g_dbus_node_info_new_for_xml(sessionIntrospection, nullptr));
+    const platform::GDBusNodeInfoPtr node(g_dbus_node_info_new_for_xml(introspection, nullptr));
+    const platform::GDBusNodeInfoPtr sessionNode(g_dbus_node_info_new_for_xml(sessionIntrospection, nullptr));
     portal.sessionNode = sessionNode.get();
     // The bare portal keeps its control interface only.
     for (int index = portal.mode == "bare" ? 1 : 0; node->interfaces[index]; ++index)

@@ -37,18 +37,6 @@ protected:
             text += "[" + request + "] ";
         return text;
     }
-    Rect Maximised() const {
-        const Rect area = *WorkArea(X());
-        return {0, 0, area.width, area.height};
-    }
-    Rect Normal() const {
-        const Rect area = *WorkArea(X());
-        return {area.x + (area.width - 1000) / 2, area.y + (area.height - 700) / 2, 1000, 700};
-    }
-    Rect FullScreen() const { return {0, 0, DisplayWidth(X(), 0), DisplayHeight(X(), 0)}; }
-    ::testing::AssertionResult WaitForGeometry(Window window, const Rect& expected, const char* what) {
-        return WaitUntil([&] { return Geometry(window) == expected; }, 5s, what);
-    }
     // Whether another client may grab the key on the root window now: it may not while the launcher holds it.
     bool KeyFree(KeySym key) {
         const unsigned long before = XErrorCount();
