@@ -75,6 +75,9 @@ std::vector<Candidate> Candidates() {
     add({"chromium --app", Kind::Chromium, "/usr/bin/chromium", {}},
         "is missing (scripts/install-bench-deps.sh)");
     add({"yunzhan", Kind::Yunzhan, BENCH_YUNZHAN, {}}, "is not built");
+    // A change measured side by side: the launcher built without it, with the same demo certificate.
+    if (const char* before = std::getenv("BENCH_YUNZHAN_BEFORE"); before && *before)
+        add({"yunzhan (before)", Kind::Yunzhan, before, {}}, "is not built");
     return candidates;
 }
 
@@ -254,7 +257,10 @@ int main(int argc, char** argv) {
     }
     // Other work slows the peers' start-up more than the launcher's, which would flatter it.
     constexpr double quietLoad = 0.5;
-    run.busy = !WaitForQuietMachine(quietLoad, std::chrono::minutes(5));
+    // BENCH_QUIET_WAIT (seconds) shortens the wait for a look at the figures while other work runs.
+    const char* wait = std::getenv("BENCH_QUIET_WAIT");
+    const std::chrono::seconds quietWait(wait && *wait ? std::atoi(wait) : 300);
+    run.busy = !WaitForQuietMachine(quietLoad, quietWait);
     if (run.busy)
         std::fprintf(stderr, "yunzhan-bench: the machine stayed busy; the run goes on, marked busy\n");
     run.runs = options->runs;

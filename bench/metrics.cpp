@@ -9,8 +9,15 @@ namespace {
 
 constexpr std::array metrics = {
     MetricInfo{Metric::Load, 1, "start to login page", "s", false},
+    MetricInfo{Metric::StartNetwork, 1, "start: network process started", "ms", false},
+    MetricInfo{Metric::StartWeb, 1, "start: first web process started", "ms", false},
+    MetricInfo{Metric::StartRequest, 1, "start: login page's request at the site", "ms", false},
     MetricInfo{Metric::SignIn, 2, "sign-in to game page", "ms", false},
     MetricInfo{Metric::Pss, 3, "memory, game open (PSS)", "MB", false},
+    MetricInfo{Metric::PssOwn, 3, "memory: the program's own process", "MB", false},
+    MetricInfo{Metric::PssWeb, 3, "memory: web content processes", "MB", false},
+    MetricInfo{Metric::PssNetwork, 3, "memory: network process", "MB", false},
+    MetricInfo{Metric::PssOther, 3, "memory: other processes", "MB", false},
     MetricInfo{Metric::IdleLoginCpu, 4, "idle CPU, login, 10 s", "ms", false},
     MetricInfo{Metric::IdleGameCpu, 4, "idle CPU, game window, 10 s", "ms", false},
     MetricInfo{Metric::WakeupsLogin, 4, "main-thread wake-ups, login, 10 s", "", false},

@@ -11,8 +11,15 @@ namespace bench {
 
 enum class Metric {
     Load,
+    StartNetwork,
+    StartWeb,
+    StartRequest,
     SignIn,
     Pss,
+    PssOwn,
+    PssWeb,
+    PssNetwork,
+    PssOther,
     IdleLoginCpu,
     IdleGameCpu,
     WakeupsLogin,

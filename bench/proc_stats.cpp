@@ -54,7 +54,14 @@ std::optional<StatFields> ParseStat(std::string_view text) {
         rest >> value;
     if (!rest)
         return std::nullopt;
-    return StatFields{pid_t(values[0]), pid_t(values[1]), values[10] + values[11]};
+    StatFields fields{pid_t(values[0]), pid_t(values[1]), values[10] + values[11], std::nullopt};
+    // Then cutime cstime priority nice num_threads itrealvalue starttime.
+    long long later[7] = {};
+    for (long long& value : later)
+        rest >> value;
+    if (rest)
+        fields.startTicks = later[6];
+    return fields;
 }
 
 std::optional<long long> FieldValue(std::string_view text, std::string_view name) {
@@ -102,6 +109,66 @@ long long TreePssKb(const std::vector<pid_t>& pids) {
     for (pid_t pid : pids)
         total += FieldValue(ReadProc(pid, "smaps_rollup"), "Pss:").value_or(0);
     return total;
+}
+
+ProcessRole RoleOf(std::string_view name, std::string_view commandLine) {
+    if (name == "WebKitWebProces" || commandLine.find("--type=renderer") != std::string_view::npos)
+        return ProcessRole::WebContent;
+    if (name == "WebKitNetworkPr" ||
+        commandLine.find("network.mojom.NetworkService") != std::string_view::npos)
+        return ProcessRole::Network;
+    return ProcessRole::Other;
+}
+
+namespace {
+
+ProcessRole RoleOfProcess(pid_t pid) {
+    std::string name = ReadProc(pid, "comm");
+    if (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return RoleOf(name, ReadProc(pid, "cmdline"));
+}
+
+} // namespace
+
+MemoryByRole TreePssByRole(pid_t root) {
+    MemoryByRole memory;
+    for (pid_t pid : ProcessTree(root)) {
+        const long long kb = TreePssKb({pid});
+        if (pid == root) {
+            memory.ownKb += kb;
+            continue;
+        }
+        switch (RoleOfProcess(pid)) {
+        case ProcessRole::WebContent:
+            memory.webKb += kb;
+            break;
+        case ProcessRole::Network:
+            memory.networkKb += kb;
+            break;
+        case ProcessRole::Other:
+            memory.otherKb += kb;
+            break;
+        }
+    }
+    return memory;
+}
+
+std::optional<double> FirstStartedAfterRootMs(pid_t root, ProcessRole role) {
+    const std::optional<StatFields> rootStat = ParseStat(ReadProc(root, "stat"));
+    if (!rootStat || !rootStat->startTicks)
+        return std::nullopt;
+    std::optional<long long> first;
+    for (pid_t pid : ProcessTree(root)) {
+        if (pid == root || RoleOfProcess(pid) != role)
+            continue;
+        const std::optional<StatFields> stat = ParseStat(ReadProc(pid, "stat"));
+        if (stat && stat->startTicks && (!first || *stat->startTicks < *first))
+            first = stat->startTicks;
+    }
+    if (!first)
+        return std::nullopt;
+    return double(*first - *rootStat->startTicks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 double TreeCpuMs(const std::vector<pid_t>& pids) {

@@ -184,6 +184,9 @@ std::vector<Goal> Report::Goals() const {
     const std::string chromium = "chromium --app";
     check("1. login page at most 1.1 x the floor", Metric::Load, floorBest, 1.1, 0, false);
     check("1. login page at most 0.7 x chromium", Metric::Load, chromium, 0.7, 0, false);
+    check("1. login page at most 0.9 x the floor, by overlapping its steps", Metric::Load, floorBest, 0.9, 0,
+          false);
+    check("1. login page no later than chromium", Metric::Load, chromium, 1, 0, false);
     check("2. sign-in to game page at most the floor + 50 ms", Metric::SignIn, floorBest, 1, 50, false);
     check("3. memory at most 1.1 x the floor with two views", Metric::Pss, floorBest, 1.1, 0, false);
     check("3. memory at most 0.75 x chromium with one page", Metric::Pss, chromium, 0.75, 0, false);

@@ -28,6 +28,32 @@ bool IsPage(const ProbeRecord& record, const std::string& page) {
     return found != record.end() && found->second.starts_with(page);
 }
 
+// The whole tree's memory and each role's part of it.
+void RecordMemory(pid_t root, Samples& samples) {
+    const MemoryByRole memory = TreePssByRole(root);
+    auto mb = [](long long kb) { return double(kb) / 1024.0; };
+    samples[Metric::Pss].push_back(mb(memory.ownKb + memory.webKb + memory.networkKb + memory.otherKb));
+    samples[Metric::PssOwn].push_back(mb(memory.ownKb));
+    samples[Metric::PssWeb].push_back(mb(memory.webKb));
+    samples[Metric::PssNetwork].push_back(mb(memory.networkKb));
+    samples[Metric::PssOther].push_back(mb(memory.otherKb));
+}
+
+// Where the start's time went: when the engine's processes started and when the page's request reached
+// the site, from just before the program was started.
+void RecordStartTimeline(Desk& desk, const Running& running, Samples& samples) {
+    if (std::optional<double> network = FirstStartedAfterRootMs(running.Pid(), ProcessRole::Network))
+        samples[Metric::StartNetwork].push_back(*network);
+    if (std::optional<double> web = FirstStartedAfterRootMs(running.Pid(), ProcessRole::WebContent))
+        samples[Metric::StartWeb].push_back(*web);
+    auto isLoginRequest = [](const ProbeRecord& r) {
+        return r.count("path") && r.at("path") == loginPath && r.count("method") && r.at("method") == "GET";
+    };
+    if (std::optional<ProbeRecord> request = desk.AwaitProbe("requests", isLoginRequest, 1s))
+        if (std::optional<double> time = NumberField(*request, "time"))
+            samples[Metric::StartRequest].push_back(*time - running.startMs);
+}
+
 std::optional<double> LoginLoadMs(Desk& desk, const Running& running) {
     std::optional<ProbeRecord> load = desk.AwaitProbe(
         "load", [](const ProbeRecord& r) { return IsPage(r, "/hsr/index.php"); }, 40s);
@@ -179,6 +205,7 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
             return;
         }
         samples[Metric::Load].push_back(*load / 1000.0);
+        RecordStartTimeline(desk, *running, samples);
         desk.Settle(running->Pid());
         Idle idle = MeasureIdle(running->Pid());
         samples[Metric::IdleLoginCpu].push_back(idle.cpuMs);
@@ -197,7 +224,7 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
             }
             samples[Metric::SignIn].push_back(NumberField(*game, "time").value_or(0) - *signIn);
             desk.Settle(running->Pid());
-            samples[Metric::Pss].push_back(double(TreePssKb(ProcessTree(running->Pid()))) / 1024.0);
+            RecordMemory(running->Pid(), samples);
             return;
         }
     }
@@ -209,7 +236,7 @@ void MeasureJourney(Desk& desk, const Program& program, Samples& samples, Notes&
         return;
     }
     desk.Settle(running->Pid());
-    samples[Metric::Pss].push_back(double(TreePssKb(ProcessTree(running->Pid()))) / 1024.0);
+    RecordMemory(running->Pid(), samples);
 }
 
 void MeasureIdleGame(Desk& desk, const Program& program, Samples& samples, Notes& notes) {

@@ -22,6 +22,38 @@ TEST(BenchParsing, StatFieldsFollowTheLastParenthesisOfTheCommandName) {
     EXPECT_EQ(fields->pgrp, 4100);
     EXPECT_EQ(fields->cpuTicks, 755) << "utime + stime, not the children's times";
     EXPECT_FALSE(ParseStat("4242 (cut short) S 1 2"));
+    EXPECT_FALSE(fields->startTicks) << "the line ends before the start time";
+    std::optional<StatFields> whole = ParseStat(
+        "4242 (Web (Content) x) S 4200 4100 4100 0 -1 4194560 1234 0 5 0 700 55 3 4 20 0 12 0 98765 "
+        "1000 200");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->startTicks, 98765);
+}
+
+TEST(BenchParsing, ProcessRolesFromTheKernelNameOrChromiumsTypeArgument) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string commandLine; // arguments are separated by NULs, as the kernel gives them
+        ProcessRole role;
+    };
+    const Case cases[] = {
+        {"WebKitWebProces",
+         "/usr/lib/webkit/WebKitWebProcess\0"
+         "4\0"
+         "14"s,
+         ProcessRole::WebContent},
+        {"WebKitNetworkPr", "/usr/lib/webkit/WebKitNetworkProcess", ProcessRole::Network},
+        {"chromium", "/usr/lib/chromium/chromium\0--type=renderer\0--lang=en"s, ProcessRole::WebContent},
+        {"chromium",
+         "/usr/lib/chromium/chromium --type=utility --utility-sub-type=network.mojom.NetworkService",
+         ProcessRole::Network},
+        {"chromium", "/usr/lib/chromium/chromium --type=gpu-process", ProcessRole::Other},
+        {"bwrap", "/usr/bin/bwrap --args 24 -- /usr/lib/webkit/WebKitWebProcess", ProcessRole::Other},
+        {"xdg-dbus-proxy", "xdg-dbus-proxy --args=30", ProcessRole::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoleOf(c.name, c.commandLine), c.role) << c.name << " " << c.commandLine;
 }
 
 TEST(BenchParsing, FieldValueMatchesWholeNamesAtLineStarts) {
