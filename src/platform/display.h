@@ -16,7 +16,8 @@ namespace platform {
 // What the display shows for one top-level window after a paint pass.
 struct PresentedFrame {
     cairo_surface_t* surface = nullptr; // ARGB32, premultiplied, the window's size in logical pixels at the
-                                        // display's device scale; valid during the call
+                                        // display's device scale; never drawn into again, so the display
+                                        // may keep a reference instead of a copy
     bool perPixelAlpha = false;         // transparent pixels let the mouse through
 };
 

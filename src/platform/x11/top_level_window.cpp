@@ -172,18 +172,10 @@ void TopLevelWindow::ApplyIcon(HICON big, HICON small) {
 void TopLevelWindow::Present(const PresentedFrame& frame) {
     if (!frame.surface)
         return;
-    // The model's surface is valid only during the call: keep a copy.
-    const int scale = DeviceScaleOf(frame.surface);
-    const int width = cairo_image_surface_get_width(frame.surface) / scale;
-    const int height = cairo_image_surface_get_height(frame.surface) / scale;
-    CairoSurface copy = MakeImageSurface(width, height, scale);
-    CairoContext context(cairo_create(copy.get()));
-    cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(context.get(), frame.surface, 0, 0);
-    cairo_paint(context.get());
-    context.reset();
-    cairo_surface_flush(copy.get());
-    picture = std::move(copy);
+    // The system never draws into a presented frame again: a reference is enough, and a window's worth of
+    // memory and copying less than a copy.
+    cairo_surface_flush(frame.surface);
+    picture = ShareSurface(frame.surface);
     const bool wasLayered = perPixelAlpha;
     perPixelAlpha = frame.perPixelAlpha;
     if (perPixelAlpha)
