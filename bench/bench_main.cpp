@@ -71,6 +71,11 @@ std::vector<Candidate> Candidates() {
     add({"floor (default)", Kind::Floor, BENCH_FLOOR, {}}, "is not built");
     add({"floor (DMABUF off)", Kind::Floor, BENCH_FLOOR, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
         "is not built");
+    add({"floor (sandbox)",
+         Kind::Floor,
+         BENCH_FLOOR,
+         {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"BENCH_FLOOR_SANDBOX", "1"}}},
+        "is not built");
     add({"surf", Kind::Surf, "/usr/bin/surf", {}}, "is missing (scripts/install-bench-deps.sh)");
     add({"chromium --app", Kind::Chromium, "/usr/bin/chromium", {}},
         "is missing (scripts/install-bench-deps.sh)");
@@ -205,9 +210,10 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
            "cleaner's veil has left. `rm -rf` of the same tree, made afresh, is the peer.\n"
         << "7. **Size**: a stripped copy of each file.\n\n"
         << "The floor (`bench/floor/floor.cpp`) is GTK windows with WebKitGTK views and nothing else, "
-           "trusting the demo certificate for `localhost` only, as the launcher does. It runs twice, with "
-           "WebKit's defaults and with `WEBKIT_DISABLE_DMABUF_RENDERER=1`; \"floor (best)\" takes the better "
-           "median of the two for each figure. The bench clears `WEBKIT_DISABLE_*` from its own environment "
+           "trusting the demo certificate for `localhost` only, as the launcher does. It runs three times: with "
+           "WebKit's defaults, with `WEBKIT_DISABLE_DMABUF_RENDERER=1`, and with that and the engine's "
+           "bubblewrap sandbox on, as the launcher runs its pages (the other peers run unconfined); \"floor "
+           "(best)\" takes the best median of them for each figure. The bench clears `WEBKIT_DISABLE_*` from its own environment "
            "so the defaults are the defaults. chromium runs with `--no-sandbox --disable-gpu --no-first-run` "
            "and the demo certificate's key allowed by `--ignore-certificate-errors-spki-list`, in a fresh "
            "`--user-data-dir`; surf runs with `-t` (it has no per-host trust).\n\n"

@@ -4,6 +4,7 @@
 // With two views the first shows URL in a login-sized window, and a page going to a "client=1" address
 // opens in a second, game-sized window, as the launcher hands off. With one view URL opens game-sized.
 // SIGUSR1 signs in on the demo login page through its own form; SIGTERM ends the program.
+// BENCH_FLOOR_SANDBOX=1 runs its web processes in the engine's bubblewrap sandbox, as the launcher does.
 
 #include "platform/glib_ptr.h"
 
@@ -12,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -123,6 +125,9 @@ int main(int argc, char** argv) {
     }
     gtk_init(&argc, &argv);
     floor.context = webkit_web_context_get_default();
+    // The launcher confines its pages with bubblewrap; this floor pays for the same, to show what it costs.
+    if (const char* sandbox = std::getenv("BENCH_FLOOR_SANDBOX"); sandbox && std::string(sandbox) == "1")
+        webkit_web_context_set_sandbox_enabled(floor.context, TRUE);
     if (cert != nullptr && !TrustCertificate(floor.context, cert))
         return 1;
 
