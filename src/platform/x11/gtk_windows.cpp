@@ -1,6 +1,7 @@
 #include "platform/x11/gtk_windows.h"
 
 #include "platform/window_system.h"
+#include "platform/x11/placing_window_manager.h"
 #include "platform/x11/screen.h"
 
 #include <gtk/gtk.h>
@@ -14,9 +15,16 @@ TopLevelWindow* GtkWindows::Find(HWND window) const {
 
 void GtkWindows::TopLevelCreated(HWND window) {
     // Windows are made only while a platform runs, and so while the display reports to it.
-    auto topLevel = std::make_unique<TopLevelWindow>(window, *reports);
+    placingWindowManager = WindowManagerPlacesWindows(gdk_display_get_default());
+    const WindowRecord* record = Windows().Find(window);
+    auto topLevel = std::make_unique<TopLevelWindow>(window, *reports, record && Attached(*record));
     if (cursor)
         topLevel->SetCursor(cursor);
+    if (placingWindowManager) {
+        if (!frameMoves)
+            frameMoves = std::make_unique<FrameMoves>([this] { OwnersMoved(); });
+        g_signal_connect(topLevel->Window(), "map-event", G_CALLBACK(&GtkWindows::OnMapped), this);
+    }
     windows[window] = std::move(topLevel);
     Mirror(window);
 }
@@ -41,12 +49,38 @@ GtkWindow* GtkWindows::TransientParentFor(const WindowRecord& record) const {
     return ownerWindow->Window();
 }
 
+// Under a window manager that places windows itself, an owned window goes where the window manager put its
+// owner, by the launcher's own hand.
+bool GtkWindows::Attached(const WindowRecord& record) const {
+    return placingWindowManager && record.owner && !(record.exStyle & WS_EX_APPWINDOW);
+}
+
+POINT GtkWindows::OwnerOffBy(const WindowRecord& record) const {
+    TopLevelWindow* owner = record.owner ? Find(record.owner) : nullptr;
+    return owner ? owner->PlacedOffBy().value_or(POINT{}) : POINT{};
+}
+
 void GtkWindows::Mirror(HWND window) {
     const WindowRecord* record = Windows().Find(window);
     TopLevelWindow* topLevel = Find(window);
     if (!record || !topLevel)
         return;
-    topLevel->Update(*record, TransientParentFor(*record));
+    topLevel->Update(*record, TransientParentFor(*record), OwnerOffBy(*record));
+}
+
+void GtkWindows::OwnersMoved() {
+    for (const auto& [handle, topLevel] : windows)
+        if (const WindowRecord* record = Windows().Find(handle); record && record->owner) {
+            Mirror(handle);
+            topLevel->RaiseAttached();
+        }
+}
+
+gboolean GtkWindows::OnMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GtkWindows*>(data);
+    self->frameMoves->Watch(gtk_widget_get_window(widget));
+    self->OwnersMoved();
+    return FALSE;
 }
 
 void GtkWindows::TopLevelChanged(HWND window) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/x11/frame_moves.h"
 #include "platform/x11/top_level_window.h"
 
 #include <map>
@@ -29,11 +30,18 @@ public:
 
 private:
     GtkWindow* TransientParentFor(const WindowRecord& record) const;
+    bool Attached(const WindowRecord& record) const;
+    POINT OwnerOffBy(const WindowRecord& record) const;
     void Mirror(HWND window);
+    // The window manager moved windows without the launcher asking: owned windows follow their owners.
+    void OwnersMoved();
+    static gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer self);
 
     std::map<HWND, std::unique_ptr<TopLevelWindow>> windows;
     DisplayReports* reports = nullptr;
     GdkCursor* cursor = nullptr; // held by the shell
+    bool placingWindowManager = false;
+    std::unique_ptr<FrameMoves> frameMoves; // only under a window manager that places windows itself
 };
 
 } // namespace platform::x11

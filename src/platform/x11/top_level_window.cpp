@@ -20,6 +20,22 @@ POINT EventPoint(double x, double y) {
     return {LONG(x), LONG(y)};
 }
 
+// Each GtkWindow knows the TopLevelWindow that made it.
+constexpr char topLevelKey[] = "yunzhan-top-level";
+
+// Focus given or taken by the launcher itself rather than by the window manager.
+void SendFocus(GtkWindow* to, bool in) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(to));
+    if (!gdkWindow)
+        return;
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(gdkWindow));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = in;
+    gtk_widget_send_focus_change(GTK_WIDGET(to), event);
+    gdk_event_free(event);
+}
+
 GObjectPtr<GdkPixbuf> PixbufOf(HICON icon) {
     cairo_surface_t* surface = icon ? IconSurface(icon) : nullptr;
     if (!surface)
@@ -30,8 +46,10 @@ GObjectPtr<GdkPixbuf> PixbufOf(HICON icon) {
 
 } // namespace
 
-TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo)
-    : handle(topLevel), reports(reportTo), window(AdoptWidget(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo, bool attachedToOwner)
+    : handle(topLevel), reports(reportTo),
+      window(AdoptWidget(gtk_window_new(attachedToOwner ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL))),
+      attached(attachedToOwner) {
     GtkWindow* gtkWindow = Window();
     gtk_window_set_decorated(gtkWindow, FALSE);
     gtk_window_set_gravity(gtkWindow, GDK_GRAVITY_STATIC);
@@ -60,15 +78,27 @@ TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo)
     g_signal_connect(window.get(), "button-release-event", G_CALLBACK(&TopLevelWindow::OnButtonRelease),
                      this);
     g_signal_connect(window.get(), "key-press-event", G_CALLBACK(&TopLevelWindow::OnKeyPress), this);
+    g_signal_connect(window.get(), "key-release-event", G_CALLBACK(&TopLevelWindow::OnKeyRelease), this);
+    g_signal_connect_after(window.get(), "focus-out-event", G_CALLBACK(&TopLevelWindow::OnFocusOut), this);
+    g_object_set_data(G_OBJECT(window.get()), topLevelKey, this);
     g_signal_connect(window.get(), "realize", G_CALLBACK(&TopLevelWindow::OnRealize), this);
     g_signal_connect(window.get(), "notify::scale-factor", G_CALLBACK(&TopLevelWindow::OnScaleChanged), this);
+    if (attached) {
+        pressWatch = AdoptGObject(gtk_gesture_multi_press_new(window.get()));
+        gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(pressWatch.get()), GTK_PHASE_CAPTURE);
+        g_signal_connect(pressWatch.get(), "pressed", G_CALLBACK(&TopLevelWindow::OnAttachedPressed), this);
+    }
 }
 
 TopLevelWindow::~TopLevelWindow() {
+    if (keyboardBorrower)
+        g_object_remove_weak_pointer(G_OBJECT(keyboardBorrower),
+                                     reinterpret_cast<gpointer*>(&keyboardBorrower));
+    g_object_set_data(G_OBJECT(window.get()), topLevelKey, nullptr);
     g_signal_handlers_disconnect_by_data(window.get(), this);
 }
 
-void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientParent) {
+void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientParent, POINT ownerOffBy) {
     GtkWindow* gtkWindow = Window();
     if (const std::string text = Utf16ToUtf8(record.text);
         text != title || !gtk_window_get_title(gtkWindow)) {
@@ -85,6 +115,8 @@ void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientPare
     if (gtk_window_get_transient_for(gtkWindow) != transientParent)
         gtk_window_set_transient_for(gtkWindow, transientParent);
     transient = transientParent != nullptr;
+    if (attached)
+        attachedOffBy = ownerOffBy;
     ApplyGeometry(record.rect);
     ApplyVisibility(record.Visible(), record.minimized);
 }
@@ -99,7 +131,9 @@ void TopLevelWindow::ApplyGeometry(const RECT& rect) {
         gtk_window_resize(gtkWindow, width, height);
     }
     // The model's origin is the primary monitor's corner, which moves when monitors come and go.
-    const POINT at = ToScreen(CurrentScreenFrame(), {rect.left, rect.top});
+    POINT at = ToScreen(CurrentScreenFrame(), {rect.left, rect.top});
+    at.x += attachedOffBy.x;
+    at.y += attachedOffBy.y;
     if (!appliedRect || appliedAt != at) {
         gtk_window_move(gtkWindow, at.x, at.y);
         pendingMoves.push_back(at);
@@ -151,6 +185,50 @@ void TopLevelWindow::ApplyTranslucency(bool layered) {
         appliedRect.reset();
     }
     gtk_widget_set_visual(window.get(), wanted ? rgba : gdk_screen_get_system_visual(screen));
+}
+
+std::optional<POINT> TopLevelWindow::PlacedOffBy() const {
+    GdkWindow* gdkWindow = gtk_widget_get_window(window.get());
+    if (!gdkWindow || !gtk_widget_get_mapped(window.get()) || !appliedRect)
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gdkWindow, &x, &y);
+    return POINT{x - appliedAt.x, y - appliedAt.y};
+}
+
+void TopLevelWindow::RaiseAttached() {
+    if (!attached || !gtk_widget_get_mapped(window.get()))
+        return;
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(window.get()))
+        gdk_window_raise(gdkWindow);
+}
+
+void TopLevelWindow::LendKeyboard(GtkWindow* borrower) {
+    if (borrower == keyboardBorrower)
+        return;
+    if (keyboardBorrower) {
+        SendFocus(keyboardBorrower, false);
+        g_object_remove_weak_pointer(G_OBJECT(keyboardBorrower),
+                                     reinterpret_cast<gpointer*>(&keyboardBorrower));
+    }
+    keyboardBorrower = borrower;
+    if (!borrower)
+        return;
+    g_object_add_weak_pointer(G_OBJECT(borrower), reinterpret_cast<gpointer*>(&keyboardBorrower));
+    if (gtk_window_is_active(Window()))
+        SendFocus(borrower, true);
+}
+
+bool TopLevelWindow::PassKey(GdkEventKey* event) {
+    if (!keyboardBorrower)
+        return false;
+    if (!gtk_widget_get_mapped(GTK_WIDGET(keyboardBorrower))) {
+        LendKeyboard(nullptr);
+        return false;
+    }
+    gtk_widget_event(GTK_WIDGET(keyboardBorrower), reinterpret_cast<GdkEvent*>(event));
+    return true;
 }
 
 void TopLevelWindow::ApplyIcon(HICON big, HICON small) {
@@ -221,6 +299,9 @@ void TopLevelWindow::Activate(bool minimized) {
         return;
     if (gtk_window_is_active(Window()))
         return;
+    // An attached window takes the keyboard from its owner when the player clicks into it.
+    if (attached)
+        return;
     GdkWindow* gdkWindow = gtk_widget_get_window(window.get());
     gtk_window_present_with_time(Window(), gdk_x11_get_server_time(gdkWindow));
 }
@@ -275,7 +356,8 @@ gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
             moves.erase(moves.begin(), done + 1);
         return FALSE;
     }
-    if (!self->appliedRect || self->appliedAt == at)
+    // Nobody but the launcher moves an attached window.
+    if (!self->appliedRect || self->appliedAt == at || self->attached)
         return FALSE;
     const POINT model = FromScreen(CurrentScreenFrame(), at);
     const RECT old = *self->appliedRect;
@@ -350,7 +432,15 @@ gboolean TopLevelWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+gboolean TopLevelWindow::OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+    if (GtkWindow* borrower = static_cast<TopLevelWindow*>(data)->keyboardBorrower)
+        SendFocus(borrower, false);
+    return FALSE;
+}
+
 gboolean TopLevelWindow::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+    if (GtkWindow* borrower = static_cast<TopLevelWindow*>(data)->keyboardBorrower)
+        SendFocus(borrower, true);
     HWND handle = static_cast<TopLevelWindow*>(data)->handle;
     if (Windows().Active() != handle)
         Windows().SetActive(handle);
@@ -380,6 +470,8 @@ gboolean TopLevelWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpoint
         return self->OwnEvent(event->window);
     if (event->button != GDK_BUTTON_PRIMARY && event->button != GDK_BUTTON_SECONDARY)
         return FALSE;
+    // A click on the owner itself takes its keys back.
+    self->LendKeyboard(nullptr);
     self->pressedButton = event->button;
     self->pressTime = event->time;
     const MouseButton button = event->button == GDK_BUTTON_PRIMARY ? MouseButton::Left : MouseButton::Right;
@@ -398,8 +490,14 @@ gboolean TopLevelWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpoi
     return TRUE;
 }
 
+gboolean TopLevelWindow::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
+    return static_cast<TopLevelWindow*>(data)->PassKey(event);
+}
+
 gboolean TopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
+    if (self->PassKey(event))
+        return TRUE;
     // Keys for a web view go to it, and so do keys for the widgets it shows over its page (a script's dialog,
     // the sign-in dialog of a site).
     if (GtkWidget* focus = gtk_window_get_focus(self->Window());
@@ -420,6 +518,14 @@ void TopLevelWindow::OnScaleChanged(GtkWidget*, GParamSpec*, gpointer data) {
     if (self->perPixelAlpha)
         self->ApplyShape();
     gtk_widget_queue_draw(self->window.get());
+}
+
+void TopLevelWindow::OnAttachedPressed(GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    GtkWindow* owner = gtk_window_get_transient_for(self->Window());
+    if (auto* ownerWindow =
+            owner ? static_cast<TopLevelWindow*>(g_object_get_data(G_OBJECT(owner), topLevelKey)) : nullptr)
+        ownerWindow->LendKeyboard(self->Window());
 }
 
 void TopLevelWindow::OnRealize(GtkWidget* widget, gpointer data) {

@@ -18,14 +18,17 @@ namespace platform::x11 {
 
 class TopLevelWindow {
 public:
-    TopLevelWindow(HWND handle, DisplayReports& reports);
+    // An attached window is kept over its owner by the launcher rather than by the window manager: it is
+    // override-redirect from the start (the window manager reads that only when the X window is made).
+    TopLevelWindow(HWND handle, DisplayReports& reports, bool attached = false);
     ~TopLevelWindow();
     TopLevelWindow(const TopLevelWindow&) = delete;
     TopLevelWindow& operator=(const TopLevelWindow&) = delete;
 
     // Mirrors the model's record: geometry, visibility, minimised state, text, icon, taskbar entry, and the
-    // window it stays above (null for none).
-    void Update(const WindowRecord& record, GtkWindow* transientParent);
+    // window it stays above (null for none). An attached window goes off the model's place by as much as
+    // the window manager put its owner (ownerOffBy).
+    void Update(const WindowRecord& record, GtkWindow* transientParent, POINT ownerOffBy = {});
     void Present(const PresentedFrame& frame);
     void Activate(bool minimized);
     void BeginMoveDrag(POINT screenPoint);
@@ -34,6 +37,15 @@ public:
     GtkWindow* Window() const { return GTK_WINDOW(window.get()); }
     GtkFixed* Children() const { return GTK_FIXED(fixed); }
     bool Mapped() const { return gtk_widget_get_mapped(window.get()); }
+    // How far from the model's place the window manager has put the mapped window; nothing while unmapped.
+    std::optional<POINT> PlacedOffBy() const;
+    // The X server gives a click to the topmost X window under it, and the window manager raises an
+    // owner's frame over an attached window when it activates the owner: this puts it back on top.
+    void RaiseAttached();
+    // weston keeps the keyboard on the managed window it activated and takes it back from any other window
+    // a client focuses, so an owner passes its keys on to the attached window the player clicked into (null
+    // to keep them).
+    void LendKeyboard(GtkWindow* borrower);
 
     // Native children stay solid for the mouse wherever the picture is transparent.
     void NativeChildPlaced(const void* child, const GdkRectangle& rect, bool visible);
@@ -53,7 +65,10 @@ private:
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
     static void OnRealize(GtkWidget*, gpointer self);
+    static void OnAttachedPressed(GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer self);
     static void OnScaleChanged(GtkWidget*, GParamSpec*, gpointer self);
 
     bool OwnEvent(GdkWindow* eventWindow) const;
@@ -69,6 +84,8 @@ private:
     // Only layered windows blend with what is below: an opaque window keeps the screen's own visual, which
     // the compositor copies instead of blending, with smaller buffers.
     void ApplyTranslucency(bool layered);
+    // The borrower's keys come from its owner, and so does its focus.
+    bool PassKey(GdkEventKey* event);
 
     HWND handle;
     DisplayReports& reports;
@@ -88,6 +105,11 @@ private:
     std::deque<POINT> pendingMoves;
     bool requestedIconic = false;
     bool transient = false;
+    const bool attached;
+    POINT attachedOffBy{};
+    // Sees a press anywhere in an attached window, its web views included, before they take it.
+    GObjectPtr<GtkGesture> pressWatch;
+    GtkWindow* keyboardBorrower = nullptr; // weak: cleared when the borrower goes
     std::string title;
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;

@@ -29,4 +29,19 @@ std::vector<long> LongProperty(::Display* display, ::Window window, Atom name, A
     return std::vector<long>(values, values + count);
 }
 
+std::string TextProperty(::Display* display, ::Window window, Atom name, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, type, &actualType, &format, &count,
+                           &remaining, &raw) != Success)
+        return {};
+    std::unique_ptr<unsigned char, XFreeRelease> data(raw);
+    if (actualType != type || format != 8 || !data)
+        return {};
+    return std::string(reinterpret_cast<const char*>(data.get()), count);
+}
+
 } // namespace platform::x11

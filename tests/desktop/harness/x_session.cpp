@@ -289,7 +289,8 @@ bool XSession::StartWayland(std::string& error) {
                  "--socket=" + waylandName,
                  "--width=" + std::to_string(options.width),
                  "--height=" + std::to_string(options.height),
-                 "--log=" + log.string()};
+                 "--log=" + log.string(),
+                 "--logger-scopes=log,xwm-wm-x11"};
     spec.environment = {{"DISPLAY", displayName}, {"XDG_RUNTIME_DIR", RuntimeDir().string()}};
     spec.name = "weston";
     spec.logDir = folder.Path();
@@ -335,6 +336,17 @@ bool XSession::StartWayland(std::string& error) {
         error = std::string(managed.message()) + "; " + ReadFile(log);
         return false;
     }
+    // weston's X11 backend moves its pointer by the host pointer's motions since the pointer last entered
+    // weston's window, and the pointer starts inside it: a window shown over it for a moment makes the
+    // pointer leave and enter again, where weston then takes its place from.
+    ::Display* host = screen.get();
+    const ::Window cover =
+        XCreateWindow(host, DefaultRootWindow(host), 0, 0, unsigned(options.width), unsigned(options.height),
+                      0, 0, InputOnly, CopyFromParent, 0, nullptr);
+    XMapRaised(host, cover);
+    XSync(host, False);
+    XDestroyWindow(host, cover);
+    XSync(host, False);
     return true;
 }
 
