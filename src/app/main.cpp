@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 #include "platform/x11/gtk_display.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <iostream>
 
@@ -16,6 +18,9 @@ CLoginApp theApp;
 int main(int argc, char** argv) {
     if (std::optional<int> status = app::AnswerCommandLine({argv + 1, argv + argc}, std::cout, std::cerr))
         return *status;
+    // Window-sized pictures come and go with each repaint; above a fixed size their memory goes back to the
+    // system when freed instead of staying in the heap, as glibc's sliding threshold would keep it.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // GTK sees no arguments: none of its own options may change what the launcher does.
     int gtkArgc = 1;
     if (!platform::OpenGtk(gtkArgc, argv)) {
