@@ -280,8 +280,10 @@ int main(int argc, char** argv) {
     std::vector<ProgramResult> results;
     for (Candidate& candidate : Candidates()) {
         if (!options->only.empty() &&
-            ("," + options->only + ",").find("," + candidate.program.name + ",") == std::string::npos)
+            ("," + options->only + ",").find("," + candidate.program.name + ",") == std::string::npos) {
+            run.skipped.push_back(candidate.program.name + ": left out by --only");
             continue;
+        }
         if (!candidate.missing.empty()) {
             std::fprintf(stderr, "skipping %s: %s\n", candidate.program.name.c_str(),
                          candidate.missing.c_str());
@@ -306,7 +308,8 @@ int main(int argc, char** argv) {
     };
     const Program* launcherProgram = nullptr;
     for (const Program& program : programs)
-        if (program.kind == Kind::Yunzhan)
+        // The cleaner is measured for the launcher itself, not for an earlier build beside it.
+        if (program.kind == Kind::Yunzhan && program.binary == BENCH_YUNZHAN)
             launcherProgram = &program;
     Samples rmSamples;
     for (const Program& program : programs) {
