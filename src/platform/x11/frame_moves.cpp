@@ -1,6 +1,10 @@
 #include "platform/x11/frame_moves.h"
 
+#include "platform/x11/x_property.h"
+
 #include <gdk/gdkx.h>
+
+#include <memory>
 
 namespace platform::x11 {
 
@@ -20,12 +24,12 @@ void FrameMoves::Watch(GdkWindow* window) {
     ::Display* xDisplay = GDK_DISPLAY_XDISPLAY(display);
     ::Window root = None;
     ::Window parent = None;
-    ::Window* children = nullptr;
+    ::Window* rawChildren = nullptr;
     unsigned count = 0;
     // The window manager may take its frame away at any time.
     gdk_x11_display_error_trap_push(display);
-    if (XQueryTree(xDisplay, GDK_WINDOW_XID(window), &root, &parent, &children, &count) && children)
-        XFree(children);
+    XQueryTree(xDisplay, GDK_WINDOW_XID(window), &root, &parent, &rawChildren, &count);
+    const std::unique_ptr<::Window, XFreeRelease> children(rawChildren);
     if (parent != None && parent != root && !frames.contains(parent)) {
         XSelectInput(xDisplay, parent, StructureNotifyMask);
         frames.insert(parent);

@@ -6,10 +6,6 @@ namespace platform::x11 {
 
 namespace {
 
-struct XFreeRelease {
-    void operator()(unsigned char* data) const { XFree(data); }
-};
-
 struct PropertyItems {
     std::unique_ptr<unsigned char, XFreeRelease> data; // none when the window has no such property
     unsigned long count = 0;

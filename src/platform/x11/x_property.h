@@ -8,6 +8,11 @@
 
 namespace platform::x11 {
 
+// Memory Xlib hands out, such as a property's items or a window's children.
+struct XFreeRelease {
+    void operator()(void* data) const { XFree(data); }
+};
+
 // The 32-bit values (cardinals, atoms, WM_STATE) of a window's property of that type; empty when it has none.
 std::vector<long> LongProperty(::Display* display, ::Window window, Atom name, Atom type);
 // The text of a window's 8-bit property of that type (a name); empty when it has none.

@@ -239,6 +239,13 @@ protected:
         input->ButtonDown();
         input->ButtonUp();
     }
+    ::testing::AssertionResult WaitForWestonLogin(pid_t pid) {
+        return WaitUntil(
+            [&] {
+                return LoginSized(pid, true) && LoginSized(pid, false) && RequestsFor("/hsr/index.php") > 0;
+            },
+            20s, "the login window, its panel and the login page's request");
+    }
     ::testing::AssertionResult WaitForSize(Window window, Extent size, const char* what) {
         return WaitUntil(
             [&] { return Geometry(window).width == size.width && Geometry(window).height == size.height; },
@@ -249,9 +256,7 @@ protected:
 TEST_F(WestonTest, TheLoginScreenComesUpThroughXWaylandWithPerPixelAlphaAndItsPage) {
     ASSERT_TRUE(StartWith("approve", true));
     const pid_t pid = Launcher().Pid();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return LoginSized(pid, true) && LoginSized(pid, false) && RequestsFor("/hsr/index.php") > 0; },
-        20s, "the login window, its panel and the login page's request"));
+    ASSERT_TRUE(WaitForWestonLogin(pid));
     // weston composites XWayland's windows, so the artwork's window takes the alpha visual.
     EXPECT_EQ(WindowDepth(X(), *LoginSized(pid, true)), 32);
     EXPECT_EQ(TransientFor(X(), *LoginSized(pid, false)), LoginSized(pid, true));
@@ -270,9 +275,7 @@ TEST_F(WestonTest, TheLoginScreenComesUpThroughXWaylandWithPerPixelAlphaAndItsPa
 TEST_F(WestonTest, ThePanelSitsOverTheLoginWindowTakesTheSignInAndTheGameWalksItsModesToStatus16) {
     ASSERT_TRUE(StartWith("approve", true));
     const pid_t pid = Launcher().Pid();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return LoginSized(pid, true) && LoginSized(pid, false) && RequestsFor("/hsr/index.php") > 0; },
-        20s, "the login window, its panel and the login page's request"));
+    ASSERT_TRUE(WaitForWestonLogin(pid));
     const Window login = *LoginSized(pid, true);
     const Window panel = *LoginSized(pid, false);
     ASSERT_TRUE(
