@@ -3,6 +3,7 @@
 
 #include "chart.h"
 #include "desk.h"
+#include "earlier_builds.h"
 #include "machine.h"
 #include "private_network.h"
 #include "quiet_machine.h"
@@ -80,9 +81,10 @@ std::vector<Candidate> Candidates() {
     add({"chromium --app", Kind::Chromium, "/usr/bin/chromium", {}},
         "is missing (scripts/install-bench-deps.sh)");
     add({"yunzhan", Kind::Yunzhan, BENCH_YUNZHAN, {}}, "is not built");
-    // A change measured side by side: the launcher built without it, with the same demo certificate.
+    // Changes measured side by side: launchers built without them, with the same demo certificate.
     if (const char* before = std::getenv("BENCH_YUNZHAN_BEFORE"); before && *before)
-        add({"yunzhan (before)", Kind::Yunzhan, before, {}}, "is not built");
+        for (const EarlierBuild& build : EarlierBuilds(before))
+            add({"yunzhan (" + build.label + ")", Kind::Yunzhan, build.binary, {}}, "is not built");
     return candidates;
 }
 

@@ -1,5 +1,6 @@
 // The bench reads /proc files and the demo site's JSON lists; a misread shows up as a wrong figure.
 
+#include "earlier_builds.h"
 #include "metrics.h"
 #include "probe_records.h"
 #include "proc_stats.h"
@@ -110,6 +111,31 @@ TEST(BenchParsing, EachRunTableListsEveryRunInOrderAndSkipsProgramsWithoutSample
     EXPECT_NE(table.find(FormatValue(18.0, Metric::Fps8000) + " / " + FormatValue(19.5, Metric::Fps8000)),
               std::string::npos)
         << table;
+}
+
+} // namespace
+
+namespace {
+
+TEST(BenchParsing, EarlierBuildsTakeTheirLabelsOrAreNumberedInOrder) {
+    struct Case {
+        const char* list;
+        std::vector<std::pair<std::string, std::string>> builds; // label, binary
+    };
+    const Case cases[] = {
+        {"/b/one/yunzhan", {{"before", "/b/one/yunzhan"}}},
+        {"/b/one/yunzhan:/b/two/yunzhan", {{"before", "/b/one/yunzhan"}, {"before 2", "/b/two/yunzhan"}}},
+        {"stop 23=/b/one/yunzhan::/b/two/yunzhan",
+         {{"stop 23", "/b/one/yunzhan"}, {"before", "/b/two/yunzhan"}}},
+        {"=/b/odd", {{"before", "=/b/odd"}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const bench::EarlierBuild& build : bench::EarlierBuilds(c.list))
+            got.emplace_back(build.label, build.binary.string());
+        EXPECT_EQ(got, c.builds) << c.list;
+    }
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#include "earlier_builds.h"
+
+namespace bench {
+
+std::vector<EarlierBuild> EarlierBuilds(const std::string& list) {
+    std::vector<EarlierBuild> builds;
+    int unlabelled = 0;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty())
+            continue;
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos && equals > 0) {
+            builds.push_back({entry.substr(0, equals), entry.substr(equals + 1)});
+            continue;
+        }
+        ++unlabelled;
+        builds.push_back({unlabelled == 1 ? "before" : "before " + std::to_string(unlabelled), entry});
+    }
+    return builds;
+}
+
+} // namespace bench
