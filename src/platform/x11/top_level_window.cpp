@@ -331,6 +331,23 @@ bool TopLevelWindow::OwnEvent(GdkWindow* eventWindow) const {
 gboolean TopLevelWindow::OnDraw(GtkWidget*, cairo_t* context, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
     cairo_save(context);
+    // A shown page covers its part of the window and redraws with every frame of its game: the picture
+    // under it would be painted only to be painted over.
+    if (!self->nativeChildren.empty()) {
+        const int width = gtk_widget_get_allocated_width(self->window.get());
+        const int height = gtk_widget_get_allocated_height(self->window.get());
+        cairo_rectangle(context, 0, 0, width, height);
+        // Each child counter-clockwise: with the winding rule its area drops out of the clip, and where two
+        // overlap the picture is painted, never left out.
+        for (const auto& [child, rect] : self->nativeChildren) {
+            cairo_move_to(context, rect.x, rect.y);
+            cairo_rel_line_to(context, 0, rect.height);
+            cairo_rel_line_to(context, rect.width, 0);
+            cairo_rel_line_to(context, 0, -rect.height);
+            cairo_close_path(context);
+        }
+        cairo_clip(context);
+    }
     cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
     if (self->picture)
         cairo_set_source_surface(context, self->picture.get(), 0, 0);
