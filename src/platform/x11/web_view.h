@@ -67,8 +67,8 @@ private:
     HWND control;
     BrowserEvents& events;
     std::function<TopLevelWindow*()> host;
-    GObjectPtr<WebKitUserContentManager> content;
     WidgetPtr view;
+    GObjectPtr<WebKitUserContentManager> content;
     // The top-level window the view was put in: its hiding mutes the page (the boss key keeps it quiet).
     GObjectPtr<GtkWidget> hostWindow;
     NewWindowPolicy newWindows;
