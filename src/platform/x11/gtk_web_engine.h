@@ -10,8 +10,7 @@ namespace platform::x11 {
 
 class GtkWebEngine final : public WebEngine {
 public:
-    // The engine starts its processes at once: they take longer to start than the windows take to make.
-    explicit GtkWebEngine(GtkWindows& shownWindows) : windows(shownWindows) { context.StartEarly(); }
+    explicit GtkWebEngine(GtkWindows& shownWindows) : windows(shownWindows) {}
 
     std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) override;
     void FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) override {

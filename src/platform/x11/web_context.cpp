@@ -167,24 +167,16 @@ WebContext::~WebContext() {
         g_object_weak_unref(view, &WebContext::OnViewGone, this);
 }
 
-void WebContext::StartEarly() {
-    if (!waitingView)
-        waitingView = NewView();
-}
-
-WidgetPtr WebContext::NewView() {
-    if (waitingView)
-        return std::move(waitingView);
-    const GObjectPtr<WebKitUserContentManager> content = AdoptGObject(webkit_user_content_manager_new());
-    WidgetPtr view = AdoptWidget(
-        views.empty() ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Context(),
-                                                "user-content-manager", content.get(), nullptr))
-                      : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", views.front(),
-                                                "user-content-manager", content.get(), nullptr)));
-    g_object_weak_ref(G_OBJECT(view.get()), &WebContext::OnViewGone, this);
-    views.push_back(G_OBJECT(view.get()));
+GtkWidget* WebContext::NewView(WebKitUserContentManager* content) {
+    GtkWidget* view = views.empty()
+                          ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Context(),
+                                                    "user-content-manager", content, nullptr))
+                          : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", views.front(),
+                                                    "user-content-manager", content, nullptr));
+    g_object_weak_ref(G_OBJECT(view), &WebContext::OnViewGone, this);
+    views.push_back(G_OBJECT(view));
     if (fellBack)
-        DrawWithoutGpu(G_OBJECT(view.get()));
+        DrawWithoutGpu(G_OBJECT(view));
     return view;
 }
 
@@ -270,9 +262,6 @@ void WebContext::Create() {
         MarkFileInUse(database);
     }
     context = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
-    // Trusting the login host's certificate starts the network process, so it starts while the sandbox
-    // check may still run.
-    TrustLoginCertificate(context.get());
     // Pages run with none of the player's rights, where the machine can confine them.
     if (sandboxCanStart.get())
         webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
@@ -281,6 +270,7 @@ void WebContext::Create() {
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
     if (const std::string extensions = ExtensionsFolder(); !extensions.empty())
         webkit_web_context_set_web_extensions_directory(context.get(), extensions.c_str());
+    TrustLoginCertificate(context.get());
     g_signal_connect(context.get(), "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     cancellable = AdoptGObject(g_cancellable_new());
 }

@@ -1,5 +1,6 @@
 // The one WebKit context and website data manager every web view shares: the extension that gives pages
-// window.external, persistent cookies, the disk cache, TLS rules.
+// window.external, persistent cookies, the disk cache, TLS rules. Made on first use, so start-up never waits
+// for it.
 #pragma once
 
 #include "platform/display.h"
@@ -25,13 +26,9 @@ public:
 
     WebKitWebContext* Context();
 
-    // Starts the engine's processes while the program goes on making its windows: the context, with it the
-    // network process, and a first view, with it the web process; the first NewView hands that view out.
-    void StartEarly();
-
-    // A new view with content rules of its own. It joins the web process of a view that is open already, so a
-    // second window starts no process and takes no memory of its own for one.
-    WidgetPtr NewView();
+    // A new view (a floating reference) with its own content rules. It joins the web process of a view that
+    // is open already, so a second window starts no process and takes no memory of its own for one.
+    GtkWidget* NewView(WebKitUserContentManager* content);
 
     // Whether a new view is to be watched for its first paint: the engine's GPU path is in use and has not
     // failed yet.
@@ -54,7 +51,6 @@ private:
     GObjectPtr<WebKitWebsiteDataManager> manager;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<GCancellable> cancellable;
-    WidgetPtr waitingView;             // made by StartEarly, not handed out yet
     std::vector<GObject*> views;       // the views alive, oldest first; not owned
     std::future<bool> sandboxCanStart; // asked at once, so the answer is there when the first view needs it
     platform::RenderPath renderPath = platform::RenderPath::PlayerChosen; // chosen with the context

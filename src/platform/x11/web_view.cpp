@@ -22,8 +22,9 @@ constexpr char noScrollBarsStyle[] = "html, body { scrollbar-width: none !import
 
 WebView::WebView(WebContext& context, HWND shownFor, BrowserEvents& sink,
                  std::function<TopLevelWindow*()> findHost)
-    : control(shownFor), events(sink), host(std::move(findHost)), view(context.NewView()),
-      content(RefGObject(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view.get())))) {
+    : control(shownFor), events(sink), host(std::move(findHost)),
+      content(AdoptGObject(webkit_user_content_manager_new())) {
+    view = AdoptWidget(context.NewView(content.get()));
     WebKitWebView* webView = WEBKIT_WEB_VIEW(view.get());
     g_signal_connect(webView, "decide-policy", G_CALLBACK(&WebView::OnDecidePolicy), this);
     g_signal_connect(webView, "load-changed", G_CALLBACK(&WebView::OnLoadChanged), this);

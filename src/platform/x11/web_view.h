@@ -67,8 +67,8 @@ private:
     HWND control;
     BrowserEvents& events;
     std::function<TopLevelWindow*()> host;
-    WidgetPtr view;
     GObjectPtr<WebKitUserContentManager> content;
+    WidgetPtr view;
     // The top-level window the view was put in: its hiding mutes the page (the boss key keeps it quiet).
     GObjectPtr<GtkWidget> hostWindow;
     NewWindowPolicy newWindows;
