@@ -1,5 +1,8 @@
-// yunzhan-bench [--runs N] [--doc FILE] [--only NAME,...]: the launcher against the floor, surf and
-// chromium on one desktop and one demo site, interleaved; prints the tables and writes the doc and chart.
+// yunzhan-bench [--runs N] [--doc FILE] [--only NAME,...] [--steps N,...]: the launcher against the floor,
+// surf and chromium on one desktop and one demo site, interleaved; prints the tables and writes the doc and
+// chart.
+// --steps 1,3 measures only those of the four steps (1 journey, 2 idle, 3 2000 and 4 8000 circles), for a
+// quick look; the cache clean runs with all four.
 
 #include "chart.h"
 #include "desk.h"
@@ -12,11 +15,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -28,6 +33,7 @@ struct Options {
     int runs = 3;
     std::filesystem::path doc;
     std::string only;
+    std::vector<bool> steps = std::vector<bool>(4, true);
     bool replace = false; // a busy run rewrites the page too
 };
 
@@ -46,7 +52,16 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.doc = argv[i + 1];
         else if (name == "--only")
             options.only = argv[i + 1];
-        else
+        else if (name == "--steps") {
+            options.steps.assign(4, false);
+            std::istringstream list(argv[i + 1]);
+            for (std::string step; std::getline(list, step, ',');) {
+                const int number = std::atoi(step.c_str());
+                if (number < 1 || number > 4)
+                    return std::nullopt;
+                options.steps[std::size_t(number - 1)] = true;
+            }
+        } else
             return std::nullopt;
     }
     if (argc % 2 == 0 || options.runs < 1)
@@ -247,7 +262,8 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
 int main(int argc, char** argv) {
     std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: yunzhan-bench [--runs N] [--doc FILE] [--only NAME,...]\n");
+        std::fprintf(stderr,
+                     "usage: yunzhan-bench [--runs N] [--doc FILE] [--only NAME,...] [--steps N,...]\n");
         return 2;
     }
     // The defaults are measured as defaults; the floor's software path sets its variable itself.
@@ -320,6 +336,8 @@ int main(int argc, char** argv) {
     }
     for (int r = 0; r < options->runs; ++r) {
         for (int step = 0; step < 4; ++step) {
+            if (!options->steps[std::size_t(step)])
+                continue;
             for (std::size_t i = 0; i < programs.size(); ++i) {
                 const Program& program = programs[(i + std::size_t(r)) % programs.size()];
                 std::fprintf(stderr, "run %d/%d, step %d/4: %s\n", r + 1, options->runs, step + 1,
@@ -341,7 +359,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        if (launcherProgram) {
+        if (launcherProgram && std::ranges::all_of(options->steps, std::identity())) {
             std::fprintf(stderr, "run %d/%d: cache clean\n", r + 1, options->runs);
             MeasureClean(*desk, *launcherProgram, samplesOf(*launcherProgram), rmSamples, run.notes);
         }
