@@ -26,6 +26,8 @@ enum class Metric {
     WakeupsGame,
     Fps2000,
     Fps8000,
+    OwnCpuFrame2000,
+    OwnCpuFrame8000,
     Clean,
 };
 

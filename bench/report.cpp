@@ -88,6 +88,8 @@ std::string FormatValue(double value, Metric metric) {
         return Printf("%.2f", value);
     case Metric::Fps2000:
     case Metric::Fps8000:
+    case Metric::OwnCpuFrame2000:
+    case Metric::OwnCpuFrame8000:
         return Printf("%.1f", value);
     default:
         return Printf("%.0f", value);

@@ -260,15 +260,19 @@ void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& sam
     if (!running)
         return;
     std::vector<double> fps;
-    desktop::WaitUntil(
-        [&] {
-            fps.clear();
-            for (const ProbeRecord& record : desk.Probes("fps"))
-                if (NumberField(record, "n") == double(circles))
-                    fps.push_back(NumberField(record, "fps").value_or(0));
-            return int(fps.size()) >= fpsWarmup + fpsSamples;
-        },
-        60s, "frame rates");
+    auto readFrameRates = [&] {
+        fps.clear();
+        for (const ProbeRecord& record : desk.Probes("fps"))
+            if (NumberField(record, "n") == double(circles))
+                fps.push_back(NumberField(record, "fps").value_or(0));
+        return int(fps.size());
+    };
+    desktop::WaitUntil([&] { return readFrameRates() >= fpsWarmup; }, 60s, "first frame rates");
+    // The program's own share of each frame: the page draws in the web process, the window shows it.
+    const std::size_t countedFrom = fps.size();
+    const double ownCpuBefore = TreeCpuMs({running->Pid()});
+    desktop::WaitUntil([&] { return readFrameRates() >= fpsWarmup + fpsSamples; }, 60s, "frame rates");
+    const double ownCpuMs = TreeCpuMs({running->Pid()}) - ownCpuBefore;
     if (int(fps.size()) < fpsWarmup + fpsSamples) {
         notes.Add(program.name + ": too few frame-rate reports at " + std::to_string(circles) + " circles; " +
                   Desk::Failure(*running));
@@ -279,6 +283,13 @@ void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& sam
                   std::to_string(window->height));
     std::vector<double> steady(fps.begin() + fpsWarmup, fps.begin() + fpsWarmup + fpsSamples);
     samples[circles == 2000 ? Metric::Fps2000 : Metric::Fps8000].push_back(Summarize(steady)->median);
+    // Each report counts the frames of its second.
+    double frames = 0;
+    for (std::size_t i = countedFrom; i < fps.size(); ++i)
+        frames += fps[i];
+    if (frames > 0)
+        samples[circles == 2000 ? Metric::OwnCpuFrame2000 : Metric::OwnCpuFrame8000].push_back(ownCpuMs /
+                                                                                               frames);
 }
 
 void MeasureClean(Desk& desk, const Program& launcher, Samples& samples, Samples& rmSamples, Notes& notes) {
