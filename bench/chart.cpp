@@ -21,8 +21,10 @@ struct ContextDestroy {
 struct Colour {
     double r, g, b;
 };
-constexpr Colour palette[] = {{0.30, 0.45, 0.60}, {0.55, 0.70, 0.82}, {0.20, 0.55, 0.45},
-                              {0.85, 0.65, 0.25}, {0.75, 0.35, 0.30}, {0.50, 0.40, 0.65}};
+// Enough colours that no two peers share one: three floors, surf, chromium, earlier builds and rm -rf.
+constexpr Colour palette[] = {{0.30, 0.45, 0.60}, {0.55, 0.70, 0.82}, {0.20, 0.55, 0.45}, {0.85, 0.65, 0.25},
+                              {0.75, 0.35, 0.30}, {0.50, 0.40, 0.65}, {0.55, 0.55, 0.55}, {0.85, 0.45, 0.65},
+                              {0.45, 0.70, 0.30}, {0.15, 0.15, 0.15}};
 
 constexpr int width = 980;
 constexpr int left = 330;
