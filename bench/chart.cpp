@@ -47,7 +47,13 @@ void Text(cairo_t* cr, double x, double y, const std::string& text, double size 
 bool DrawRatioChart(const Report& report, const std::filesystem::path& png) {
     std::vector<std::string> peers = report.Peers();
     std::vector<Ratio> ratios = report.Ratios();
-    int groups = int(Metrics().size());
+    // A figure no peer has a ratio for (one the run left out) gets no empty row.
+    std::vector<const MetricInfo*> shown;
+    for (const MetricInfo& info : Metrics())
+        if (std::any_of(ratios.begin(), ratios.end(),
+                        [&](const Ratio& r) { return r.metric == info.metric; }))
+            shown.push_back(&info);
+    int groups = int(shown.size());
     int groupHeight = int(peers.size()) * barHeight + groupGap;
     int height = top + groups * groupHeight + 50 + 22 * int((peers.size() + 2) / 3);
     std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
@@ -66,7 +72,7 @@ bool DrawRatioChart(const Report& report, const std::filesystem::path& png) {
     auto xOf = [&](double ratio) { return left + plotWidth * std::min(ratio, maxRatio) / maxRatio; };
 
     for (int g = 0; g < groups; ++g) {
-        const MetricInfo& info = Metrics()[std::size_t(g)];
+        const MetricInfo& info = *shown[std::size_t(g)];
         double y = top + g * groupHeight;
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         std::string label = std::to_string(info.figure) + ". " + info.label;

@@ -24,8 +24,8 @@ constexpr std::array metrics = {
     MetricInfo{Metric::WakeupsGame, 4, "main-thread wake-ups, game, 10 s", "", false},
     MetricInfo{Metric::Fps2000, 5, "canvas, 2000 circles", "fps", true},
     MetricInfo{Metric::Fps8000, 5, "canvas, 8000 circles", "fps", true},
-    MetricInfo{Metric::OwnCpuFrame2000, 5, "canvas, 2000 circles: own process's CPU per frame", "ms", false},
-    MetricInfo{Metric::OwnCpuFrame8000, 5, "canvas, 8000 circles: own process's CPU per frame", "ms", false},
+    MetricInfo{Metric::OwnCpuFrame2000, 5, "canvas, 2000: own process's CPU a frame", "ms", false},
+    MetricInfo{Metric::OwnCpuFrame8000, 5, "canvas, 8000: own process's CPU a frame", "ms", false},
     MetricInfo{Metric::Clean, 6, "cache clean, 100 000 files", "s", false},
 };
 
