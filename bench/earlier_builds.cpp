@@ -1,15 +1,14 @@
 #include "earlier_builds.h"
 
+#include <sstream>
+
 namespace bench {
 
 std::vector<EarlierBuild> EarlierBuilds(const std::string& list) {
     std::vector<EarlierBuild> builds;
     int unlabelled = 0;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(':', start), list.size());
-        const std::string entry = list.substr(start, end - start);
-        start = end + 1;
+    std::istringstream entries(list);
+    for (std::string entry; std::getline(entries, entry, ':');) {
         if (entry.empty())
             continue;
         const std::size_t equals = entry.find('=');

@@ -267,11 +267,13 @@ void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& sam
                 fps.push_back(NumberField(record, "fps").value_or(0));
         return int(fps.size());
     };
-    desktop::WaitUntil([&] { return readFrameRates() >= fpsWarmup; }, 60s, "first frame rates");
+    const bool warmedUp =
+        desktop::WaitUntil([&] { return readFrameRates() >= fpsWarmup; }, 60s, "first frame rates");
     // The program's own share of each frame: the page draws in the web process, the window shows it.
     const std::size_t countedFrom = fps.size();
     const double ownCpuBefore = TreeCpuMs({running->Pid()});
-    desktop::WaitUntil([&] { return readFrameRates() >= fpsWarmup + fpsSamples; }, 60s, "frame rates");
+    if (warmedUp)
+        desktop::WaitUntil([&] { return readFrameRates() >= fpsWarmup + fpsSamples; }, 60s, "frame rates");
     const double ownCpuMs = TreeCpuMs({running->Pid()}) - ownCpuBefore;
     if (int(fps.size()) < fpsWarmup + fpsSamples) {
         notes.Add(program.name + ": too few frame-rate reports at " + std::to_string(circles) + " circles; " +

@@ -113,10 +113,6 @@ TEST(BenchParsing, EachRunTableListsEveryRunInOrderAndSkipsProgramsWithoutSample
         << table;
 }
 
-} // namespace
-
-namespace {
-
 TEST(BenchParsing, EarlierBuildsTakeTheirLabelsOrAreNumberedInOrder) {
     struct Case {
         const char* list;
