@@ -2,6 +2,7 @@
 
 #include "platform/files_state.h"
 #include "platform/list_search.h"
+#include "platform/open_folders.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
@@ -29,7 +30,7 @@ struct ListedEntry {
     DWORD attributes = 0;
 };
 
-using FileSearch = platform::ListSearch<ListedEntry>;
+using FileSearch = platform::ListSearch<ListedEntry, std::unique_ptr<platform::OpenFolder>>;
 
 void Give(FileSearch& search, WIN32_FIND_DATAW* found) {
     const ListedEntry& entry = *search.Next();
@@ -93,20 +94,22 @@ std::optional<DWORD> KindFromListing(unsigned char type) {
     }
 }
 
-// False with the last error set when the folder cannot be opened.
-bool ListFolder(const std::string& folder, std::vector<ListedEntry>& entries) {
-    platform::UniqueFd descriptor(
-        open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// The folder, open for the search's calls, and its entries; nothing, with the last error set, when it cannot
+// be opened.
+std::unique_ptr<platform::OpenFolder> ListFolder(const std::string& folder, std::vector<ListedEntry>& entries) {
+    const std::string named = folder.empty() ? "/" : folder;
+    const platform::PathAt at = platform::Resolve(named);
+    platform::UniqueFd descriptor(openat(at.Folder(), at.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!descriptor) {
         SetLastError(platform::ErrorFromErrno(errno));
-        return false;
+        return nullptr;
     }
-    platform::UniqueDir directory(fdopendir(descriptor.Get()));
+    // The listing closes its own descriptor; the search keeps the first.
+    platform::UniqueDir directory(fdopendir(fcntl(descriptor.Get(), F_DUPFD_CLOEXEC, 0)));
     if (!directory) {
         SetLastError(platform::ErrorFromErrno(errno));
-        return false;
+        return nullptr;
     }
-    descriptor.Release(); // the listing closes it now
     while (const dirent* entry = readdir(directory.get())) {
         std::optional<DWORD> attributes = KindFromListing(entry->d_type);
         if (!attributes) {
@@ -123,7 +126,7 @@ bool ListFolder(const std::string& folder, std::vector<ListedEntry>& entries) {
         entries.push_back({std::move(name), *attributes});
     }
     std::sort(entries.begin(), entries.end(), ListedBefore);
-    return true;
+    return std::make_unique<platform::OpenFolder>(folder, std::move(descriptor));
 }
 
 // Only the patterns that match every entry are understood.
@@ -149,13 +152,14 @@ HANDLE FindFirstFileW(const char16_t* pattern, WIN32_FIND_DATAW* found) {
         return INVALID_HANDLE_VALUE;
     }
     std::vector<ListedEntry> entries;
-    if (!ListFolder(*folder, entries))
+    std::unique_ptr<platform::OpenFolder> open = ListFolder(*folder, entries);
+    if (!open)
         return INVALID_HANDLE_VALUE;
     if (entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    auto search = std::make_unique<FileSearch>(std::move(entries));
+    auto search = std::make_unique<FileSearch>(std::move(entries), std::move(open));
     Give(*search, found);
     return search.release();
 }
@@ -178,8 +182,9 @@ DWORD GetFileAttributesW(const char16_t* path) {
     const std::optional<std::string> file = PathOf(path);
     if (!file)
         return INVALID_FILE_ATTRIBUTES;
+    const platform::PathAt at = platform::Resolve(*file);
     struct stat status;
-    if (lstat(file->c_str(), &status) != 0) {
+    if (fstatat(at.Folder(), at.Name(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastError(platform::ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -190,22 +195,22 @@ BOOL SetFileAttributesW(const char16_t* path, DWORD attributes) {
     const std::optional<std::string> named = PathOf(path);
     if (!named)
         return FALSE;
-    const std::string& file = *named;
+    const platform::PathAt at = platform::Resolve(*named);
     struct stat status;
-    if (lstat(file.c_str(), &status) != 0)
+    if (fstatat(at.Folder(), at.Name(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail(platform::ErrorFromErrno(errno));
     if (S_ISLNK(status.st_mode))
         return Fail(ERROR_ACCESS_DENIED);
     // A folder whose rights the caller lacks is refused, as the original system refuses one its ACL shuts
     // out: giving back only the write permission would leave it neither locked nor usable.
-    if (S_ISDIR(status.st_mode) && faccessat(AT_FDCWD, file.c_str(), R_OK | X_OK, AT_EACCESS) != 0)
+    if (S_ISDIR(status.st_mode) && faccessat(at.Folder(), at.Name(), R_OK | X_OK, AT_EACCESS) != 0)
         return Fail(platform::ErrorFromErrno(errno));
     mode_t mode = status.st_mode & 07777;
     mode = attributes & FILE_ATTRIBUTE_READONLY ? mode & ~mode_t(0222) : mode | S_IWUSR;
     if (mode == (status.st_mode & 07777))
         return TRUE;
-    // Refuses a link that took the file's place since lstat, rather than changing what it points to.
-    if (fchmodat(AT_FDCWD, file.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+    // Refuses a link that took the file's place since it was read, rather than changing what it points to.
+    if (fchmodat(at.Folder(), at.Name(), mode, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail(platform::ErrorFromErrno(errno));
     return TRUE;
 }
@@ -245,12 +250,13 @@ BOOL DeleteFileW(const char16_t* path) {
     const std::string& file = *named;
     if (platform::IsInUse(file))
         return Fail(ERROR_SHARING_VIOLATION);
+    const platform::PathAt at = platform::Resolve(file);
     struct stat status;
-    if (lstat(file.c_str(), &status) != 0)
+    if (fstatat(at.Folder(), at.Name(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail(platform::ErrorFromErrno(errno));
     if (S_ISDIR(status.st_mode) || ReadOnly(status))
         return Fail(ERROR_ACCESS_DENIED);
-    if (unlink(file.c_str()) != 0)
+    if (unlinkat(at.Folder(), at.Name(), 0) != 0)
         return Fail(platform::ErrorFromErrno(errno));
     return TRUE;
 }
@@ -259,15 +265,15 @@ BOOL RemoveDirectoryW(const char16_t* path) {
     const std::optional<std::string> named = PathOf(path);
     if (!named)
         return FALSE;
-    const std::string& folder = *named;
+    const platform::PathAt at = platform::Resolve(*named);
     struct stat status;
-    if (lstat(folder.c_str(), &status) != 0)
+    if (fstatat(at.Folder(), at.Name(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail(platform::ErrorFromErrno(errno));
     if (!S_ISDIR(status.st_mode))
         return Fail(ERROR_DIRECTORY);
     if (ReadOnly(status))
         return Fail(ERROR_ACCESS_DENIED);
-    if (rmdir(folder.c_str()) != 0)
+    if (unlinkat(at.Folder(), at.Name(), AT_REMOVEDIR) != 0)
         return Fail(platform::ErrorFromErrno(errno));
     return TRUE;
 }

@@ -1,18 +1,21 @@
 // The handle of a search whose results are all taken when it starts (a folder's entries, the web data's
-// records): the next call gives the next one, and deleting what was found while it runs cannot disturb it.
+// records): the next call gives the next one, and deleting what was found while it runs cannot disturb it. It
+// may hold something open for as long as it lasts (the folder it lists).
 #pragma once
 
 #include "platform/kernel_handle.h"
 
 #include <cstddef>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace platform {
 
-template <typename Entry> class ListSearch final : public HANDLE__ {
+template <typename Entry, typename Held = std::monostate> class ListSearch final : public HANDLE__ {
 public:
-    explicit ListSearch(std::vector<Entry> found) : entries(std::move(found)) {}
+    explicit ListSearch(std::vector<Entry> found, Held holding = {})
+        : entries(std::move(found)), held(std::move(holding)) {}
 
     // The search the handle stands for; nothing when it is no search of this kind.
     static ListSearch* Of(HANDLE handle) {
@@ -35,6 +38,7 @@ public:
 private:
     std::vector<Entry> entries;
     std::size_t next = 0;
+    Held held;
 };
 
 } // namespace platform

@@ -290,33 +290,78 @@ TEST_F(FilesTest, AFileInUseAndItsCompanionsAreNotDeletedButItsNamesakesAre) {
     }
 }
 
+// The same answers whether the folder is being searched (the calls then go through the open folder) or not.
 TEST_F(FilesTest, DeletionRefusesReadOnlyEntriesAndRemovesLinksNotTargets) {
-    MakeFile(Path("writable"));
-    MakeFile(Path("locked"), "x", 0444);
-    fs::create_directory(Path("emptyFolder"));
-    fs::create_directory(Path("lockedFolder"));
-    ::chmod(Path("lockedFolder").c_str(), 0555);
-    MakeFile(Path("fullFolder/inside"));
-    MakeFile(Path("outside/kept"));
-    fs::create_directory_symlink(Path("outside"), Path("folderLink"));
-    fs::create_directory_symlink(Path("outside"), Path("folderLink2"));
-    struct Case {
-        const char* name;
-        bool folder; // RemoveDirectoryW rather than DeleteFileW
-        bool deleted;
-    } cases[] = {
-        {"writable", false, true},   {"locked", false, false},     {"emptyFolder", false, false},
-        {"folderLink", false, true}, {"emptyFolder", true, true},  {"lockedFolder", true, false},
-        {"fullFolder", true, false}, {"folderLink2", true, false}, {"missing", false, false},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        const std::u16string path = Wide(Path(test.name));
-        const BOOL result = test.folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
-        EXPECT_EQ(result != FALSE, test.deleted);
-        EXPECT_EQ(Exists(Path(test.name)), !test.deleted && std::string(test.name) != "missing");
+    for (const bool searched : {false, true}) {
+        SCOPED_TRACE(searched ? "while a search lists the folder" : "with no search");
+        const fs::path root = Path(searched ? "searched" : "plain");
+        MakeFile(root / "writable");
+        MakeFile(root / "locked", "x", 0444);
+        fs::create_directory(root / "emptyFolder");
+        fs::create_directory(root / "lockedFolder");
+        ::chmod((root / "lockedFolder").c_str(), 0555);
+        MakeFile(root / "fullFolder/inside");
+        MakeFile(Path("outside/kept"));
+        fs::create_directory_symlink(Path("outside"), root / "folderLink");
+        fs::create_directory_symlink(Path("outside"), root / "folderLink2");
+        WIN32_FIND_DATAW found;
+        HANDLE search = searched ? FindFirstFileW((Wide(root) + u"/*.*").c_str(), &found) : nullptr;
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        struct Case {
+            const char* name;
+            bool folder; // RemoveDirectoryW rather than DeleteFileW
+            bool deleted;
+        } cases[] = {
+            {"writable", false, true},   {"locked", false, false},     {"emptyFolder", false, false},
+            {"folderLink", false, true}, {"emptyFolder", true, true},  {"lockedFolder", true, false},
+            {"fullFolder", true, false}, {"folderLink2", true, false}, {"missing", false, false},
+        };
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name);
+            const std::u16string path = Wide(root / test.name);
+            const BOOL result = test.folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+            EXPECT_EQ(result != FALSE, test.deleted);
+            EXPECT_EQ(Exists(root / test.name), !test.deleted && std::string(test.name) != "missing");
+        }
+        EXPECT_TRUE(Exists(Path("outside/kept")));
+        if (search) {
+            EXPECT_TRUE(FindClose(search));
+        }
     }
-    EXPECT_TRUE(Exists(Path("outside/kept")));
+}
+
+// A folder swapped for a link while it is being emptied: the calls on its entries, and the search of a folder
+// in it, stay in the folder that was listed and never reach what the link leads to.
+TEST_F(FilesTest, AFolderSwappedForALinkWhileSearchedLeadsNoCallOutsideIt) {
+    MakeFile(Path("box/file"));
+    MakeFile(Path("box/locked"), "x", 0444);
+    MakeFile(Path("box/sub/inner"));
+    MakeFile(Path("precious/file"));
+    MakeFile(Path("precious/locked"), "x", 0444);
+    MakeFile(Path("precious/sub/inner"));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((Wide(Path("box")) + u"/*.*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    fs::rename(Path("box"), Path("listed"));
+    fs::create_directory_symlink(Path("precious"), Path("box"));
+
+    const std::u16string box = Wide(Path("box"));
+    EXPECT_TRUE(SetFileAttributesW((box + u"/locked").c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFileW((box + u"/locked").c_str()));
+    EXPECT_TRUE(DeleteFileW((box + u"/file").c_str()));
+    HANDLE inner = FindFirstFileW((box + u"/sub/*.*").c_str(), &found);
+    ASSERT_NE(inner, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(DeleteFileW((box + u"/sub/inner").c_str()));
+    EXPECT_TRUE(FindClose(inner));
+    EXPECT_TRUE(RemoveDirectoryW((box + u"/sub").c_str()));
+    EXPECT_TRUE(FindClose(search));
+
+    EXPECT_FALSE(Exists(Path("listed/file")));
+    EXPECT_FALSE(Exists(Path("listed/locked")));
+    EXPECT_FALSE(Exists(Path("listed/sub")));
+    EXPECT_TRUE(Exists(Path("precious/file")));
+    EXPECT_EQ(ModeOf(Path("precious/locked")) & 0777, 0444u);
+    EXPECT_TRUE(Exists(Path("precious/sub/inner")));
 }
 
 TEST_F(FilesTest, NamesThatAreNotUtf8AreListedAndDeletedByTheirOwnBytes) {
