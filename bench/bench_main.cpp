@@ -1,8 +1,8 @@
 // yunzhan-bench [--runs N] [--doc FILE] [--only NAME,...] [--steps N,...]: the launcher against the floor,
 // surf and chromium on one desktop and one demo site, interleaved; prints the tables and writes the doc and
 // chart.
-// --steps 1,3 measures only those of the four steps (1 journey, 2 idle, 3 2000 and 4 8000 circles), for a
-// quick look; the cache clean runs with all four.
+// --steps 1,3 measures only those of the five steps (1 journey, 2 idle, 3 2000 and 4 8000 circles, 5 the cache
+// clean), for a quick look.
 
 #include "chart.h"
 #include "desk.h"
@@ -15,7 +15,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +32,7 @@ struct Options {
     int runs = 3;
     std::filesystem::path doc;
     std::string only;
-    std::vector<bool> steps = std::vector<bool>(4, true);
+    std::vector<bool> steps = std::vector<bool>(5, true);
     bool replace = false; // a busy run rewrites the page too
 };
 
@@ -53,11 +52,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         else if (name == "--only")
             options.only = argv[i + 1];
         else if (name == "--steps") {
-            options.steps.assign(4, false);
+            options.steps.assign(5, false);
             std::istringstream list(argv[i + 1]);
             for (std::string step; std::getline(list, step, ',');) {
                 const int number = std::atoi(step.c_str());
-                if (number < 1 || number > 4)
+                if (number < 1 || number > 5)
                     return std::nullopt;
                 options.steps[std::size_t(number - 1)] = true;
             }
@@ -363,7 +362,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        if (launcherProgram && std::ranges::all_of(options->steps, std::identity())) {
+        if (launcherProgram && options->steps[4]) {
             std::fprintf(stderr, "run %d/%d: cache clean\n", r + 1, options->runs);
             MeasureClean(*desk, *launcherProgram, samplesOf(*launcherProgram), rmSamples, run.notes);
         }
