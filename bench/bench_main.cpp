@@ -223,7 +223,9 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
         << "6. **Cache clean of 100 000 files**: with the game window open, 100 folders of 1000 one-byte "
            "files are put in the launcher's temporary-internet-files folder, and the clean-cache button on "
            "the title bar is pressed (XTest); the time runs from the press until the files are gone and the "
-           "cleaner's veil has left. `rm -rf` of the same tree, made afresh, is the peer.\n"
+           "cleaner's veil has left. `rm -rf` of the same tree, made afresh while the launcher's game still runs "
+           "(it keeps drawing behind the veil), is the peer; with earlier builds beside it, each cleans in turn "
+           "and each clean has its `rm -rf`.\n"
         << "7. **Size**: a stripped copy of each file.\n\n"
         << "The floor (`bench/floor/floor.cpp`) is GTK windows with WebKitGTK views and nothing else, "
            "trusting the demo certificate for `localhost` only, as the launcher does. It runs three times: "
@@ -327,11 +329,6 @@ int main(int argc, char** argv) {
                 return result.samples;
         return results.front().samples;
     };
-    const Program* launcherProgram = nullptr;
-    for (const Program& program : programs)
-        // The cleaner is measured for the launcher itself, not for an earlier build beside it.
-        if (program.kind == Kind::Yunzhan && program.binary == BENCH_YUNZHAN)
-            launcherProgram = &program;
     Samples rmSamples;
     for (const Program& program : programs) {
         std::fprintf(stderr, "warm-up: %s\n", program.name.c_str());
@@ -362,9 +359,14 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        if (launcherProgram && options->steps[4]) {
-            std::fprintf(stderr, "run %d/%d: cache clean\n", r + 1, options->runs);
-            MeasureClean(*desk, *launcherProgram, samplesOf(*launcherProgram), rmSamples, run.notes);
+        if (options->steps[4]) {
+            for (std::size_t i = 0; i < programs.size(); ++i) {
+                const Program& program = programs[(i + std::size_t(r)) % programs.size()];
+                if (program.kind != Kind::Yunzhan)
+                    continue;
+                std::fprintf(stderr, "run %d/%d, cache clean: %s\n", r + 1, options->runs, program.name.c_str());
+                MeasureClean(*desk, program, samplesOf(program), rmSamples, run.notes);
+            }
         }
     }
     if (!rmSamples.empty())

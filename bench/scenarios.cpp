@@ -324,6 +324,7 @@ void MeasureClean(Desk& desk, const Program& launcher, Samples& samples, Samples
     }
     samples[Metric::Clean].push_back(seconds);
 
+    // The game page keeps drawing behind the veil and takes its share of the two cores; rm -rf gets the same.
     desktop::TempDir reference("yunzhan-bench-rm");
     if (MakeTree(reference.Path() / "bench"))
         if (std::optional<double> rm = TimeRemove(reference.Path() / "bench"))
