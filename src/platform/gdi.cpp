@@ -133,7 +133,8 @@ CairoContext ContextFor(HDC dc) {
 
 void DrawingDone(HDC dc) {
     if (Valid(dc) && dc->window) {
-        cairo_surface_flush(SurfaceOf(dc));
+        if (cairo_surface_t* surface = SurfaceOf(dc))
+            cairo_surface_flush(surface);
         Windows().MarkPresent(dc->window);
     }
 }

@@ -108,8 +108,10 @@ void WindowSystem::ComposeInto(cairo_t* context, const WindowRecord& record, int
     cairo_save(context);
     cairo_rectangle(context, offsetX, offsetY, record.rect.Width(), record.rect.Height());
     cairo_clip(context);
-    cairo_set_source_surface(context, record.surface.get(), offsetX, offsetY);
-    cairo_paint(context);
+    if (record.surface) {
+        cairo_set_source_surface(context, record.surface.get(), offsetX, offsetY);
+        cairo_paint(context);
+    }
     for (HWND child : record.children) {
         const WindowRecord* childRecord = Find(child);
         if (childRecord && childRecord->Visible() && !childRecord->native)
@@ -117,6 +119,36 @@ void WindowSystem::ComposeInto(cairo_t* context, const WindowRecord& record, int
                         offsetY + childRecord->rect.top);
     }
     cairo_restore(context);
+}
+
+// The display never shows the picture where a shown native view covers the window. A fresh surface's pages
+// cost no memory until they are written, so leaving those areas out keeps most of the game window's frame out
+// of memory.
+void WindowSystem::ClipOutShownViews(cairo_t* context, const WindowRecord& topLevel) const {
+    const RECT origin = WindowRect(topLevel.handle);
+    bool any = false;
+    std::vector<HWND> pending(topLevel.children);
+    while (!pending.empty()) {
+        const WindowRecord* record = Find(pending.back());
+        pending.pop_back();
+        if (!record)
+            continue;
+        pending.insert(pending.end(), record->children.begin(), record->children.end());
+        if (!record->native || !ReallyVisible(record->handle))
+            continue;
+        if (!any)
+            cairo_rectangle(context, 0, 0, topLevel.rect.Width(), topLevel.rect.Height());
+        any = true;
+        // Counter-clockwise: with the winding rule the view's area drops out of the clip.
+        const RECT rect = WindowRect(record->handle);
+        cairo_move_to(context, rect.left - origin.left, rect.top - origin.top);
+        cairo_rel_line_to(context, 0, rect.Height());
+        cairo_rel_line_to(context, rect.Width(), 0);
+        cairo_rel_line_to(context, 0, -rect.Height());
+        cairo_close_path(context);
+    }
+    if (any)
+        cairo_clip(context);
 }
 
 CairoSurface WindowSystem::Compose(HWND topLevel) const {
@@ -127,8 +159,12 @@ CairoSurface WindowSystem::Compose(HWND topLevel) const {
     if (record->layered.perPixel && (record->exStyle & WS_EX_LAYERED))
         return ShareSurface(record->layered.perPixel.get());
     CairoSurface composed =
-        MakeImageSurface(record->rect.Width(), record->rect.Height(), DeviceScaleOf(record->surface.get()));
+        MakeImageSurface(record->rect.Width(), record->rect.Height(),
+                         record->surface ? DeviceScaleOf(record->surface.get()) : display.DeviceScale());
     CairoContext context(cairo_create(composed.get()));
+    // A colour key is applied to every pixel of the frame anyway.
+    if (!(record->exStyle & WS_EX_LAYERED))
+        ClipOutShownViews(context.get(), *record);
     ComposeInto(context.get(), *record, 0, 0);
     context.reset();
     if ((record->exStyle & WS_EX_LAYERED) && record->layered.attributesSet)

@@ -190,6 +190,26 @@ std::vector<HWND> WindowSystem::OwnedBy(HWND owner) const {
     return owned;
 }
 
+// A hidden top-level window and its children keep no pictures of their own (the hidden login screen's are
+// 10 MB); showing it paints them afresh, as the original system repaints a window it shows.
+void WindowSystem::ReleaseSurfaces(WindowRecord& record) {
+    record.surface.reset();
+    for (HWND child : record.children)
+        if (WindowRecord* childRecord = Find(child))
+            ReleaseSurfaces(*childRecord);
+}
+
+void WindowSystem::RestoreSurfaces(WindowRecord& record) {
+    if (!record.surface && !record.native) {
+        record.surface = MakeImageSurface(record.rect.Width(), record.rect.Height(), display.DeviceScale());
+        record.needsPaint = true;
+        record.needsErase = true;
+    }
+    for (HWND child : record.children)
+        if (WindowRecord* childRecord = Find(child))
+            RestoreSurfaces(*childRecord);
+}
+
 void WindowSystem::ApplyVisibility(WindowRecord& record, bool visible) {
     if (visible)
         record.style |= WS_VISIBLE;
@@ -200,8 +220,12 @@ void WindowSystem::ApplyVisibility(WindowRecord& record, bool visible) {
         if (visible)
             Invalidate(record.handle, true);
     } else {
-        if (visible)
+        if (visible) {
+            RestoreSurfaces(record);
             Invalidate(record.handle, true);
+        } else {
+            ReleaseSurfaces(record);
+        }
         NotifyDisplay(record);
     }
     if (record.native)
@@ -327,7 +351,9 @@ void WindowSystem::SetPosition(HWND window, HWND insertAfter, RECT rect, UINT fl
     const bool sized = updated.Width() != old.Width() || updated.Height() != old.Height();
     record->rect = updated;
     if (sized) {
-        record->surface = MakeImageSurface(updated.Width(), updated.Height(), display.DeviceScale());
+        // A native view shows its own pixels: its window's picture would never be seen.
+        if (!record->native)
+            record->surface = MakeImageSurface(updated.Width(), updated.Height(), display.DeviceScale());
         record->needsPaint = true;
         record->needsErase = true;
     }

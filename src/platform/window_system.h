@@ -54,7 +54,7 @@ struct WindowRecord {
     std::unique_ptr<WindowProcedure> classProcedure; // the class's own behaviour
     WindowProcedure* procedure = nullptr;            // who answers first (a subclass, else the class)
     std::vector<HWND> children;                      // bottom to top
-    CairoSurface surface;
+    CairoSurface surface; // none while its top-level window is hidden, and none for a native view's window
     bool needsPaint = false;
     bool needsErase = false;
     LayeredState layered;
@@ -163,10 +163,13 @@ private:
     void Release(WindowRecord& record);
     void DestroyOne(HWND window);
     void ApplyVisibility(WindowRecord& record, bool visible);
+    void ReleaseSurfaces(WindowRecord& record);
+    void RestoreSurfaces(WindowRecord& record);
     void NotifyDisplay(const WindowRecord& record);
     void SchedulePaint();
     void PaintTree(HWND window);
     void ComposeInto(cairo_t* context, const WindowRecord& record, int offsetX, int offsetY) const;
+    void ClipOutShownViews(cairo_t* context, const WindowRecord& topLevel) const;
     void PresentDirty();
     void Minimize(WindowRecord& record);
     void Restore(WindowRecord& record);

@@ -7,6 +7,8 @@
 #include "platform/win_api.h"
 #include "unit/user_reports.h"
 
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -225,6 +227,80 @@ TEST_F(WindowModelTest, TwoQuickPressesInPlaceMakeADoubleClick) {
         EXPECT_EQ(recorder.Count(WM_LBUTTONDBLCLK), c.isDouble ? 1 : 0) << c.secondTime;
         DestroyWindow(window);
     }
+}
+
+// Paints the window's whole client area in one colour.
+std::function<void(HWND)> PaintAll(COLORREF colour) {
+    return [colour](HWND window) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+    };
+}
+
+// The frame's pixel as 0xRRGGBB, alpha left out; 0 where nothing was painted.
+std::uint32_t PixelAt(cairo_surface_t* frame, int x, int y) {
+    cairo_surface_flush(frame);
+    const auto* row = cairo_image_surface_get_data(frame) + y * cairo_image_surface_get_stride(frame);
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+}
+
+// A hidden window keeps no pictures of its own or of its children; shown again, all of it is painted afresh.
+TEST_F(WindowModelTest, AWindowShownAgainIsPaintedAfreshChildrenIncluded) {
+    Recorder topRecorder;
+    Recorder childRecorder;
+    topRecorder.paint = PaintAll(RGB(0, 0, 255));
+    childRecorder.paint = PaintAll(RGB(255, 0, 0));
+    HWND top = MakeWindow(topRecorder, {0, 0, 20, 20}, WS_POPUP | WS_VISIBLE);
+    HWND child = MakeWindow(childRecorder, {5, 5, 15, 15}, WS_CHILD | WS_VISIBLE, top);
+    Settle();
+    ASSERT_TRUE(display.presented.count(top));
+    EXPECT_EQ(PixelAt(display.presented[top].get(), 10, 10), 0xFF0000u);
+
+    ShowWindow(top, SW_HIDE);
+    Settle();
+    EXPECT_FALSE(Windows().Find(top)->surface);
+    EXPECT_FALSE(Windows().Find(child)->surface);
+
+    const int childPaints = childRecorder.Count(WM_PAINT);
+    ShowWindow(top, SW_SHOW);
+    Settle();
+    EXPECT_GT(childRecorder.Count(WM_PAINT), childPaints);
+    EXPECT_EQ(PixelAt(display.presented[top].get(), 10, 10), 0xFF0000u);
+    EXPECT_EQ(PixelAt(display.presented[top].get(), 1, 1), 0x0000FFu);
+    DestroyWindow(top);
+}
+
+// The display never shows the frame under a shown page, so the frame leaves that area unpainted; under a
+// hidden page the window shows through.
+TEST_F(WindowModelTest, TheFrameLeavesOutTheAreaOfAShownPageOnly) {
+    Recorder recorder;
+    recorder.paint = PaintAll(RGB(0, 0, 255));
+    HWND top = MakeWindow(recorder, {0, 0, 20, 20}, WS_POPUP | WS_VISIBLE);
+    platform::CreateParams params;
+    params.className = platform::browserClass;
+    params.style = WS_CHILD | WS_VISIBLE;
+    params.rect = {0, 10, 20, 20};
+    params.parentOrOwner = top;
+    HWND page = Windows().Create(params);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(Windows().Find(page)->native);
+    Settle();
+
+    platform::CairoSurface shown = Windows().Compose(top);
+    EXPECT_EQ(PixelAt(shown.get(), 5, 5), 0x0000FFu);
+    EXPECT_EQ(PixelAt(shown.get(), 5, 15), 0u);
+
+    ShowWindow(page, SW_HIDE);
+    Settle();
+    platform::CairoSurface hidden = Windows().Compose(top);
+    EXPECT_EQ(PixelAt(hidden.get(), 5, 15), 0x0000FFu);
+    DestroyWindow(top);
 }
 
 TEST_F(WindowModelTest, AColourKeyedWindowIsTransparentExactlyWhereItShowsTheKey) {

@@ -17,6 +17,8 @@ public:
             control = window;
             if (WindowRecord* record = Windows().Find(window)) {
                 record->native = CurrentDisplay().Web().CreateBrowser(window, *this);
+                if (record->native)
+                    record->surface.reset(); // the view covers it; its picture would never be seen
                 Windows().PlaceNative(window);
             }
             return 0;
