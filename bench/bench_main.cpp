@@ -1,8 +1,8 @@
 // yunzhan-bench [--runs N] [--doc FILE] [--only NAME,...] [--steps N,...]: the launcher against the floor,
 // surf and chromium on one desktop and one demo site, interleaved; prints the tables and writes the doc and
 // chart.
-// --steps 1,3 measures only those of the five steps (1 journey, 2 idle, 3 2000 and 4 8000 circles, 5 the cache
-// clean), for a quick look.
+// --steps 1,3 measures only those of the five steps (1 journey, 2 idle, 3 2000 and 4 8000 circles, 5 the
+// cache clean), for a quick look.
 
 #include "chart.h"
 #include "desk.h"
@@ -223,9 +223,9 @@ void WriteDoc(const std::filesystem::path& doc, const std::filesystem::path& cha
         << "6. **Cache clean of 100 000 files**: with the game window open, 100 folders of 1000 one-byte "
            "files are put in the launcher's temporary-internet-files folder, and the clean-cache button on "
            "the title bar is pressed (XTest); the time runs from the press until the files are gone and the "
-           "cleaner's veil has left. `rm -rf` of the same tree, made afresh while the launcher's game still runs "
-           "(it keeps drawing behind the veil), is the peer; with earlier builds beside it, each cleans in turn "
-           "and each clean has its `rm -rf`.\n"
+           "cleaner's veil has left. `rm -rf` of the same tree, made afresh while the launcher's game still "
+           "runs (it keeps drawing behind the veil), is the peer; with earlier builds beside it, each cleans "
+           "in turn and each clean has its `rm -rf`.\n"
         << "7. **Size**: a stripped copy of each file.\n\n"
         << "The floor (`bench/floor/floor.cpp`) is GTK windows with WebKitGTK views and nothing else, "
            "trusting the demo certificate for `localhost` only, as the launcher does. It runs three times: "
@@ -364,7 +364,8 @@ int main(int argc, char** argv) {
                 const Program& program = programs[(i + std::size_t(r)) % programs.size()];
                 if (program.kind != Kind::Yunzhan)
                     continue;
-                std::fprintf(stderr, "run %d/%d, cache clean: %s\n", r + 1, options->runs, program.name.c_str());
+                std::fprintf(stderr, "run %d/%d, cache clean: %s\n", r + 1, options->runs,
+                             program.name.c_str());
                 MeasureClean(*desk, program, samplesOf(program), rmSamples, run.notes);
             }
         }

@@ -23,8 +23,8 @@ void MeasureIdleGame(Desk& desk, const Program& program, Samples& samples, Notes
 // The game view running the canvas animation with `circles` circles.
 void MeasureCanvas(Desk& desk, const Program& program, int circles, Samples& samples, Notes& notes);
 
-// The launcher's cache cleaner on 100 000 files in its cache folder, then `rm -rf` of the same tree made afresh
-// while the launcher's game still runs, so both delete on an equally busy machine.
+// The launcher's cache cleaner on 100 000 files in its cache folder, then `rm -rf` of the same tree made
+// afresh while the launcher's game still runs, so both delete on an equally busy machine.
 void MeasureClean(Desk& desk, const Program& launcher, Samples& samples, Samples& rmSamples, Notes& notes);
 
 } // namespace bench

@@ -96,10 +96,12 @@ std::optional<DWORD> KindFromListing(unsigned char type) {
 
 // The folder, open for the search's calls, and its entries; nothing, with the last error set, when it cannot
 // be opened.
-std::unique_ptr<platform::OpenFolder> ListFolder(const std::string& folder, std::vector<ListedEntry>& entries) {
+std::unique_ptr<platform::OpenFolder> ListFolder(const std::string& folder,
+                                                 std::vector<ListedEntry>& entries) {
     const std::string named = folder.empty() ? "/" : folder;
     const platform::PathAt at = platform::Resolve(named);
-    platform::UniqueFd descriptor(openat(at.Folder(), at.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    platform::UniqueFd descriptor(
+        openat(at.Folder(), at.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!descriptor) {
         SetLastError(platform::ErrorFromErrno(errno));
         return nullptr;

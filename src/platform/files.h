@@ -1,8 +1,9 @@
 // Files and folders by wide-character path, as the cache cleaner searches and deletes them. Paths on this
 // desktop are separated by "/". A symbolic link is an entry of its own: searched, changed and deleted as the
 // link, never followed. Names are bytes: those that are not valid UTF-8 travel as platform::PathToWide gives
-// them. While a search of the calling thread lists a folder, a path in that folder is found from the folder the
-// search opened (platform/open_folders.h): the calls stay in it even if its path comes to name something else.
+// them. While a search of the calling thread lists a folder, a path in that folder is found from the folder
+// the search opened (platform/open_folders.h): the calls stay in it even if its path comes to name something
+// else.
 #pragma once
 
 #include "platform/kernel_handle.h"

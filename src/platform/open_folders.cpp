@@ -47,9 +47,10 @@ PathAt Resolve(const std::string& path) {
     const std::thread::id thread = std::this_thread::get_id();
     Registry& registry = Folders();
     std::lock_guard lock(registry.mutex);
-    auto found = std::find_if(registry.folders.rbegin(), registry.folders.rend(), [&](const OpenFolder* open) {
-        return open->Thread() == thread && open->Path() == folder;
-    });
+    auto found =
+        std::find_if(registry.folders.rbegin(), registry.folders.rend(), [&](const OpenFolder* open) {
+            return open->Thread() == thread && open->Path() == folder;
+        });
     if (found != registry.folders.rend()) {
         at.folder = (*found)->Descriptor();
         at.name = path.c_str() + slash + 1;
