@@ -106,12 +106,14 @@ std::unique_ptr<platform::OpenFolder> ListFolder(const std::string& folder,
         SetLastError(platform::ErrorFromErrno(errno));
         return nullptr;
     }
-    // The listing closes its own descriptor; the search keeps the first.
-    platform::UniqueDir directory(fdopendir(fcntl(descriptor.Get(), F_DUPFD_CLOEXEC, 0)));
+    // The listing reads a descriptor of its own; the search keeps the first.
+    platform::UniqueFd listed(fcntl(descriptor.Get(), F_DUPFD_CLOEXEC, 0));
+    platform::UniqueDir directory(listed ? fdopendir(listed.Get()) : nullptr);
     if (!directory) {
         SetLastError(platform::ErrorFromErrno(errno));
         return nullptr;
     }
+    listed.Release(); // the listing closes it now
     while (const dirent* entry = readdir(directory.get())) {
         std::optional<DWORD> attributes = KindFromListing(entry->d_type);
         if (!attributes) {
