@@ -1,6 +1,8 @@
 // Invalidation, the paint pass and the composition of a top-level window from its windows' backing surfaces.
 #include "platform/window_system.h"
 
+#include "platform/clip_holes.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -139,13 +141,8 @@ void WindowSystem::ClipOutShownViews(cairo_t* context, const WindowRecord& topLe
         if (!any)
             cairo_rectangle(context, 0, 0, topLevel.rect.Width(), topLevel.rect.Height());
         any = true;
-        // Counter-clockwise: with the winding rule the view's area drops out of the clip.
         const RECT rect = WindowRect(record->handle);
-        cairo_move_to(context, rect.left - origin.left, rect.top - origin.top);
-        cairo_rel_line_to(context, 0, rect.Height());
-        cairo_rel_line_to(context, rect.Width(), 0);
-        cairo_rel_line_to(context, 0, -rect.Height());
-        cairo_close_path(context);
+        AddClipHole(context, rect.left - origin.left, rect.top - origin.top, rect.Width(), rect.Height());
     }
     if (any)
         cairo_clip(context);

@@ -1,5 +1,6 @@
 #include "platform/x11/top_level_window.h"
 
+#include "platform/clip_holes.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/text.h"
@@ -337,15 +338,9 @@ gboolean TopLevelWindow::OnDraw(GtkWidget*, cairo_t* context, gpointer data) {
         const int width = gtk_widget_get_allocated_width(self->window.get());
         const int height = gtk_widget_get_allocated_height(self->window.get());
         cairo_rectangle(context, 0, 0, width, height);
-        // Each child counter-clockwise: with the winding rule its area drops out of the clip, and where two
-        // overlap the picture is painted, never left out.
-        for (const auto& [child, rect] : self->nativeChildren) {
-            cairo_move_to(context, rect.x, rect.y);
-            cairo_rel_line_to(context, 0, rect.height);
-            cairo_rel_line_to(context, rect.width, 0);
-            cairo_rel_line_to(context, 0, -rect.height);
-            cairo_close_path(context);
-        }
+        // Where two overlap the picture is painted, never left out.
+        for (const auto& [child, rect] : self->nativeChildren)
+            platform::AddClipHole(context, rect.x, rect.y, rect.width, rect.height);
         cairo_clip(context);
     }
     cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
