@@ -128,7 +128,10 @@ CairoContext ContextFor(HDC dc) {
     cairo_surface_t* surface = SurfaceOf(dc);
     if (!surface)
         return nullptr;
-    return CairoContext(cairo_create(surface));
+    CairoContext context(cairo_create(surface));
+    if (dc->window)
+        Windows().ClipOutShownViews(context.get(), dc->window);
+    return context;
 }
 
 void DrawingDone(HDC dc) {

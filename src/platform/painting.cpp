@@ -123,29 +123,38 @@ void WindowSystem::ComposeInto(cairo_t* context, const WindowRecord& record, int
     cairo_restore(context);
 }
 
-// The display never shows the picture where a shown native view covers the window. A fresh surface's pages
-// cost no memory until they are written, so leaving those areas out keeps most of the game window's frame out
-// of memory.
-void WindowSystem::ClipOutShownViews(cairo_t* context, const WindowRecord& topLevel) const {
-    const RECT origin = WindowRect(topLevel.handle);
+// The display never shows a window's pixels where a shown native view covers it. A fresh surface's pages
+// cost no memory until they are written, so leaving those areas out, both in the window's own picture and in
+// the frame composed from it, keeps most of the game window's pictures out of memory. A colour key is applied
+// to every pixel of a layered window's frame anyway, so its windows are drawn whole.
+void WindowSystem::ClipOutShownViews(cairo_t* context, HWND window) const {
+    const WindowRecord* record = Find(window);
+    const WindowRecord* topLevel = Find(TopLevelOf(window));
+    if (!record || !topLevel || (topLevel->exStyle & WS_EX_LAYERED))
+        return;
+    const RECT origin = WindowRect(window);
     bool any = false;
-    std::vector<HWND> pending(topLevel.children);
-    while (!pending.empty()) {
-        const WindowRecord* record = Find(pending.back());
-        pending.pop_back();
-        if (!record)
-            continue;
-        pending.insert(pending.end(), record->children.begin(), record->children.end());
-        if (!record->native || !ReallyVisible(record->handle))
-            continue;
-        if (!any)
-            cairo_rectangle(context, 0, 0, topLevel.rect.Width(), topLevel.rect.Height());
-        any = true;
-        const RECT rect = WindowRect(record->handle);
-        AddClipHole(context, rect.left - origin.left, rect.top - origin.top, rect.Width(), rect.Height());
-    }
+    AddShownViewHoles(context, *record, origin, any);
     if (any)
         cairo_clip(context);
+}
+
+// Walks the children without a list of its own: drawing calls this for every context it makes.
+void WindowSystem::AddShownViewHoles(cairo_t* context, const WindowRecord& parent, const RECT& origin,
+                                     bool& any) const {
+    for (HWND child : parent.children) {
+        const WindowRecord* record = Find(child);
+        if (!record || !record->Visible())
+            continue;
+        if (record->native) {
+            if (!any)
+                cairo_rectangle(context, 0, 0, origin.Width(), origin.Height());
+            any = true;
+            const RECT rect = WindowRect(child);
+            AddClipHole(context, rect.left - origin.left, rect.top - origin.top, rect.Width(), rect.Height());
+        }
+        AddShownViewHoles(context, *record, origin, any);
+    }
 }
 
 CairoSurface WindowSystem::Compose(HWND topLevel) const {
@@ -159,9 +168,7 @@ CairoSurface WindowSystem::Compose(HWND topLevel) const {
         MakeImageSurface(record->rect.Width(), record->rect.Height(),
                          record->surface ? DeviceScaleOf(record->surface.get()) : display.DeviceScale());
     CairoContext context(cairo_create(composed.get()));
-    // A colour key is applied to every pixel of the frame anyway.
-    if (!(record->exStyle & WS_EX_LAYERED))
-        ClipOutShownViews(context.get(), *record);
+    ClipOutShownViews(context.get(), topLevel);
     ComposeInto(context.get(), *record, 0, 0);
     context.reset();
     if ((record->exStyle & WS_EX_LAYERED) && record->layered.attributesSet)

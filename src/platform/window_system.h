@@ -152,6 +152,9 @@ public:
     // The composed picture of a top-level window, as the display gets it (tests read it too).
     CairoSurface Compose(HWND topLevel) const;
 
+    // Clips a drawing into the window (or its frame) to leave out the shown native views inside it.
+    void ClipOutShownViews(cairo_t* context, HWND window) const;
+
     // Tells a native child's view where its control is and whether it is seen.
     void PlaceNative(HWND window);
 
@@ -169,7 +172,7 @@ private:
     void SchedulePaint();
     void PaintTree(HWND window);
     void ComposeInto(cairo_t* context, const WindowRecord& record, int offsetX, int offsetY) const;
-    void ClipOutShownViews(cairo_t* context, const WindowRecord& topLevel) const;
+    void AddShownViewHoles(cairo_t* context, const WindowRecord& parent, const RECT& origin, bool& any) const;
     void PresentDirty();
     void Minimize(WindowRecord& record);
     void Restore(WindowRecord& record);

@@ -276,31 +276,47 @@ TEST_F(WindowModelTest, AWindowShownAgainIsPaintedAfreshChildrenIncluded) {
     DestroyWindow(top);
 }
 
-// The display never shows the frame under a shown page, so the frame leaves that area unpainted; under a
-// hidden page the window shows through.
-TEST_F(WindowModelTest, TheFrameLeavesOutTheAreaOfAShownPageOnly) {
-    Recorder recorder;
-    recorder.paint = PaintAll(RGB(0, 0, 255));
-    HWND top = MakeWindow(recorder, {0, 0, 20, 20}, WS_POPUP | WS_VISIBLE);
-    platform::CreateParams params;
-    params.className = platform::browserClass;
-    params.style = WS_CHILD | WS_VISIBLE;
-    params.rect = {0, 10, 20, 20};
-    params.parentOrOwner = top;
-    HWND page = Windows().Create(params);
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(Windows().Find(page)->native);
-    Settle();
+// The display never shows a window's pixels under a shown page, so neither the window's own picture nor its
+// frame is written there, even if the window was painted whole before its page came; under a hidden page the
+// window shows through, and a layered window is drawn whole.
+TEST_F(WindowModelTest, PicturesLeaveOutTheAreaOfAShownPageOnly) {
+    for (const bool layered : {false, true}) {
+        SCOPED_TRACE(layered ? "layered" : "opaque");
+        Recorder recorder;
+        recorder.paint = PaintAll(RGB(0, 0, 255));
+        HWND top = MakeWindow(recorder, {0, 0, 20, 20}, WS_POPUP);
+        if (layered) {
+            SetWindowLongW(top, GWL_EXSTYLE, WS_EX_LAYERED);
+            SetLayeredWindowAttributes(top, RGB(255, 255, 0), 0, LWA_COLORKEY);
+        }
+        platform::CreateParams params;
+        params.className = platform::browserClass;
+        params.style = WS_CHILD;
+        params.rect = {0, 10, 20, 20};
+        params.parentOrOwner = top;
+        HWND page = Windows().Create(params);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(Windows().Find(page)->native);
+        ShowWindow(top, SW_SHOW);
+        Settle();
+        EXPECT_EQ(PixelAt(Windows().Find(top)->surface.get(), 5, 15), 0x0000FFu) << "no page yet";
 
-    platform::CairoSurface shown = Windows().Compose(top);
-    EXPECT_EQ(PixelAt(shown.get(), 5, 5), 0x0000FFu);
-    EXPECT_EQ(PixelAt(shown.get(), 5, 15), 0u);
+        ShowWindow(page, SW_SHOW);
+        Settle();
+        cairo_surface_t* own = Windows().Find(top)->surface.get();
+        platform::CairoSurface shown = Windows().Compose(top);
+        EXPECT_EQ(PixelAt(own, 5, 5), 0x0000FFu);
+        EXPECT_EQ(PixelAt(shown.get(), 5, 5), 0x0000FFu);
+        EXPECT_EQ(PixelAt(own, 5, 15), layered ? 0x0000FFu : 0u);
+        EXPECT_EQ(PixelAt(shown.get(), 5, 15), layered ? 0x0000FFu : 0u);
 
-    ShowWindow(page, SW_HIDE);
-    Settle();
-    platform::CairoSurface hidden = Windows().Compose(top);
-    EXPECT_EQ(PixelAt(hidden.get(), 5, 15), 0x0000FFu);
-    DestroyWindow(top);
+        ShowWindow(page, SW_HIDE);
+        Settle();
+        platform::CairoSurface hidden = Windows().Compose(top);
+        EXPECT_EQ(PixelAt(Windows().Find(top)->surface.get(), 5, 15), 0x0000FFu);
+        EXPECT_EQ(PixelAt(hidden.get(), 5, 15), 0x0000FFu);
+        DestroyWindow(top);
+    }
 }
 
 TEST_F(WindowModelTest, AColourKeyedWindowIsTransparentExactlyWhereItShowsTheKey) {
