@@ -24,6 +24,20 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void*)
     return Ok;
 }
 
+namespace {
+
+// Pixels of an embedded image above this size are not kept between drawings: the login artwork (2.5 MB, 10 MB
+// at twice the size) is drawn once into its window's picture and would otherwise stay for the program's life.
+constexpr std::size_t keptPixelBytes = 1 << 20;
+
+bool Large(const platform::CairoSurface& pixels) {
+    return pixels && std::size_t(cairo_image_surface_get_stride(pixels.get())) *
+                             std::size_t(cairo_image_surface_get_height(pixels.get())) >=
+                         keptPixelBytes;
+}
+
+} // namespace
+
 Image::Image(IStream* source) : stream(source) {
     if (!stream) {
         lastStatus = InvalidParameter;
@@ -42,14 +56,24 @@ Image::Image(IStream* source) : stream(source) {
         lastStatus = UnknownImageFormat;
         return;
     }
-    // An image of the program's own resources knows its larger drawing by its bytes.
+    width = UINT(cairo_image_surface_get_width(surface.get()));
+    height = UINT(cairo_image_surface_get_height(surface.get()));
+    // An image of the program's own resources knows its file there and its larger drawing by its bytes.
+    embeddedFile = platform::FindScaledImage(platform::ResourceType::Png, bytes, 1)
+                       .value_or(std::span<const std::uint8_t>{});
     doubleSizeFile = platform::FindScaledImage(platform::ResourceType::Png, bytes, 2)
                          .value_or(std::span<const std::uint8_t>{});
 }
 
+cairo_surface_t* Image::Surface() {
+    if (!surface && !embeddedFile.empty())
+        surface = platform::DecodePng(embeddedFile);
+    return surface.get();
+}
+
 cairo_surface_t* Image::SurfaceFor(int scale) {
     if (scale < 2 || doubleSizeFile.empty())
-        return surface.get();
+        return Surface();
     if (!doubleSize) {
         doubleSize = platform::DecodePng(doubleSizeFile);
         // Only a drawing of exactly twice the size stands in for the image.
@@ -57,11 +81,20 @@ cairo_surface_t* Image::SurfaceFor(int scale) {
             cairo_image_surface_get_height(doubleSize.get()) != 2 * int(GetHeight())) {
             doubleSize.reset();
             doubleSizeFile = {};
-            return surface.get();
+            return Surface();
         }
         cairo_surface_set_device_scale(doubleSize.get(), 2, 2);
     }
     return doubleSize.get();
+}
+
+void Image::DrawingDone() {
+    if (embeddedFile.empty())
+        return;
+    if (Large(surface))
+        surface.reset();
+    if (Large(doubleSize))
+        doubleSize.reset();
 }
 
 Image::~Image() {
@@ -70,11 +103,11 @@ Image::~Image() {
 }
 
 UINT Image::GetWidth() const {
-    return surface ? UINT(cairo_image_surface_get_width(surface.get())) : 0;
+    return width;
 }
 
 UINT Image::GetHeight() const {
-    return surface ? UINT(cairo_image_surface_get_height(surface.get())) : 0;
+    return height;
 }
 
 Status Image::GetLastStatus() {
@@ -92,7 +125,7 @@ cairo_t* Graphics::Context() {
     cairo_surface_t* surface = platform::SurfaceOf(dc);
     if (surface != target) {
         target = surface;
-        context.reset(surface ? cairo_create(surface) : nullptr);
+        context = platform::ContextFor(dc);
     }
     return context.get();
 }
@@ -113,6 +146,7 @@ Status Graphics::DrawImage(Image* image, const Point* points, int count) {
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
     cairo_restore(cr);
+    image->DrawingDone();
     platform::DrawingDone(dc);
     return Ok;
 }
@@ -130,6 +164,7 @@ Status Graphics::DrawImage(Image* image, const Rect& destination, int sourceX, i
     cairo_set_source_surface(cr, image->SurfaceFor(platform::DeviceScaleOf(target)), -sourceX, -sourceY);
     cairo_paint(cr);
     cairo_restore(cr);
+    image->DrawingDone();
     platform::DrawingDone(dc);
     return Ok;
 }

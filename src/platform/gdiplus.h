@@ -44,14 +44,20 @@ public:
     UINT GetHeight() const;
     // The status of the last operation, reset by reading it.
     Status GetLastStatus();
-    cairo_surface_t* Surface() const { return surface.get(); }
+    // The decoded pixels; null for an image that could not be read.
+    cairo_surface_t* Surface();
     // The picture to draw onto a surface of `scale` device pixels to a logical pixel: an embedded image's
     // drawing at twice its size for 2 and more, else Surface(). Either measures GetWidth x GetHeight.
     cairo_surface_t* SurfaceFor(int scale);
+    // After a drawing: large pixels of an embedded image go, as its file is in the program to decode again.
+    void DrawingDone();
 
 private:
     IStream* stream;
+    UINT width = 0;
+    UINT height = 0;
     platform::CairoSurface surface;
+    std::span<const std::uint8_t> embeddedFile;   // the program's own copy of the image's file, if it has one
     std::span<const std::uint8_t> doubleSizeFile; // decoded into doubleSize when first drawn at scale 2
     platform::CairoSurface doubleSize;
     Status lastStatus = Ok;

@@ -1,6 +1,8 @@
 #include "headless_fixture.h"
 
 #include "platform/gdi.h"
+#include "platform/gdiplus.h"
+#include "platform/module.h"
 #include "platform/global_memory.h"
 #include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
@@ -210,6 +212,74 @@ TEST_F(LayeredSkinTest, AtADeviceScaleOfTwoABitmapIsCopiedFromItsDrawingAtTwiceI
     ASSERT_NE(drawing, nullptr);
     EXPECT_TRUE(SamePixels(Windows().Find(window)->surface.get(), drawing->surface.get()));
     DeleteObject(drawing);
+}
+
+// A PNG file of a picture that is not one of the program's own: `side` pixels square, each one different.
+std::vector<std::uint8_t> PngOfSide(int side) {
+    platform::CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
+    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(picture.get()));
+    for (int i = 0; i < side * side; ++i)
+        pixels[i] = 0xFF000000u | std::uint32_t(i * 2654435761u >> 8);
+    cairo_surface_mark_dirty(picture.get());
+    std::vector<std::uint8_t> file;
+    cairo_surface_write_to_png_stream(
+        picture.get(),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+            out->insert(out->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &file);
+    return file;
+}
+
+// The login artwork is drawn once into its window's picture: its pixels do not stay behind, as the program
+// holds its file to decode again. Small images, and images from elsewhere, keep theirs.
+TEST_F(LayeredSkinTest, OnlyALargeImageOfTheProgramsOwnGivesUpItsPixelsAfterDrawingAndDrawsTheSameAgain) {
+    constexpr UINT smallButton = 160;
+    constexpr UINT largeFromElsewhere = 9002;
+    platform::OverrideResource(ResourceType::Png, int(largeFromElsewhere), PngOfSide(600));
+    const struct {
+        const char* name;
+        UINT number;
+        bool keepsPixels;
+    } cases[] = {
+        {"the login artwork", loginArtwork, false},
+        {"a small image of the program's own", smallButton, true},
+        {"a large image from elsewhere", largeFromElsewhere, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gdiplus::Image* image = LoadPngImage(AfxGetResourceHandle(), c.number);
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(image->Surface(), nullptr);
+        const int width = int(image->GetWidth());
+        const int height = int(image->GetHeight());
+        platform::CairoSurface before(cairo_surface_reference(image->Surface()));
+
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP canvas = CreateCompatibleBitmap(dc, width, height);
+        HGDIOBJ previous = SelectObject(dc, canvas);
+        const std::vector<Gdiplus::Point> corners{{0, 0}, {width, 0}, {0, height}};
+        std::vector<platform::CairoSurface> drawings;
+        for (int round = 0; round < 2; ++round) {
+            Gdiplus::Graphics graphics(dc);
+            EXPECT_EQ(graphics.DrawImage(image, corners.data(), 3), Gdiplus::Ok);
+            EXPECT_EQ(image->GetWidth(), UINT(width));
+            drawings.emplace_back(cairo_surface_reference(canvas->surface.get()));
+            if (round == 0) {
+                EXPECT_EQ(cairo_surface_get_reference_count(before.get()), c.keepsPixels ? 2u : 1u)
+                    << "1: only this test still holds the first pixels";
+            }
+            // The next round draws onto a fresh canvas, to compare.
+            canvas->surface = platform::MakeImageSurface(width, height, 1);
+        }
+        EXPECT_TRUE(SamePixels(drawings[1].get(), drawings[0].get()));
+        SelectObject(dc, previous);
+        DeleteObject(canvas);
+        DeleteDC(dc);
+        delete image;
+    }
 }
 
 } // namespace
