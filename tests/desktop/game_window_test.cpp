@@ -186,6 +186,15 @@ TEST_F(GameWindowTest, F10HidesAndShowsTheGameWhileAnotherClientHasTheFocusAlsoW
     input->KeyTap(XK_Num_Lock);
     input->KeyTap(XK_F10);
     EXPECT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10 with Num Lock on"));
+    // Hidden, the window kept no pictures: it comes back painted, its title bar and its page.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::optional<Image> screen = recorder->Take("shown again by F10");
+            const Rect rect = Geometry(game);
+            return screen && TitleBarLaidOut(*screen, rect, true) &&
+                   GamePageDrawn(*screen, {rect.x, rect.y + titleBarHeight});
+        },
+        10s, "the game window drawn again"));
     input->KeyTap(XK_Num_Lock);
     XDestroyWindow(X(), other);
     XSync(X(), False);

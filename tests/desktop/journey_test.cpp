@@ -1,6 +1,7 @@
 // The whole journey on a real desktop: the tray icon and its menu, leaving the game, changing server, the
 // cache cleaner, and staying signed in across restarts.
 #include "launcher_fixture.h"
+#include "screen_checks.h"
 
 namespace desktop {
 namespace {
@@ -102,6 +103,14 @@ TEST_F(JourneyTest, ChangingServerGoesBackToTheReloadedLoginPageAndTakesTheTrayI
     EXPECT_TRUE(WaitUntil([&] { return !TrayIcon(); }, 5s, "the tray icon gone"));
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == LoginWindow(Launcher().Pid()); }, 5s,
                           "the login window active"));
+    // The login screen was hidden without its pictures and comes back painted, its page in its panel.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::optional<Window> login = LoginWindow(Launcher().Pid());
+            std::optional<Image> screen = recorder->Take("back at the login screen");
+            return login && screen && LoginPageDrawn(*screen, Geometry(*login));
+        },
+        10s, "the login page drawn in its panel again"));
 
     // The F10 key is free again once the game window has gone.
     input->KeyTap(XK_F10);

@@ -158,6 +158,9 @@ void TopLevelWindow::ApplyVisibility(bool visible, bool minimized) {
             // The window manager forgets an unmapped window's place: the next show moves it again.
             appliedRect.reset();
         }
+        // Shown again, the window is painted afresh as on its first show: its last picture (the hidden login
+        // panel's is 2.5 MB) would only wait for that.
+        picture.reset();
         return;
     }
     if (minimized != requestedIconic) {

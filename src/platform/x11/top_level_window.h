@@ -94,7 +94,7 @@ private:
     bool composited = false;
     bool translucent = false; // has the 32-bit visual
 
-    CairoSurface picture;
+    CairoSurface picture; // none while hidden
     bool perPixelAlpha = false;
     CairoRegion solid; // pixels that are not fully transparent
     std::map<const void*, GdkRectangle> nativeChildren;
