@@ -24,6 +24,11 @@ void OnDeactivate(GtkMenuShell*, gpointer data) {
     static_cast<MenuRun*>(data)->open = false;
 }
 
+gboolean EndPause(gpointer waiting) {
+    *static_cast<bool*>(waiting) = false;
+    return G_SOURCE_REMOVE;
+}
+
 // At the point, opening upwards or leftwards where it would not fit, as the system's menus do: a tray at the
 // bottom of the screen gets its menu above the pointer, whole.
 void PlaceAtPoint(GtkMenu* menu, gint* x, gint* y, gboolean* pushIn, gpointer data) {
@@ -55,11 +60,26 @@ UINT RunPopupMenu(const std::vector<MenuItemRecord>& items, POINT at) {
     g_signal_connect(menu.get(), "deactivate", G_CALLBACK(OnDeactivate), &run);
     // Placed at a point of our own choosing and grabbed without a trigger event: the menu is opened from a
     // posted message, long after the click that asked for it.
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_menu_popup(GTK_MENU(menu.get()), nullptr, nullptr, PlaceAtPoint, &at, 0,
-                   gtk_get_current_event_time());
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    if (!gtk_widget_get_visible(menu.get()))
+    auto popUp = [&] {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_menu_popup(GTK_MENU(menu.get()), nullptr, nullptr, PlaceAtPoint, &at, 0,
+                       gtk_get_current_event_time());
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        return gtk_widget_get_visible(menu.get());
+    };
+    // GTK gives the menu up when it cannot grab the pointer and keyboard, as right after a click another
+    // client (the panel that asked for the menu, or the window manager) may hold them for a moment: the menu
+    // is asked for again a few times, for half a second at most.
+    bool shown = popUp();
+    for (int attempt = 0; !shown && attempt < 10 && !QuitRequested(); ++attempt) {
+        bool waiting = true;
+        const guint pause = g_timeout_add(50, EndPause, &waiting);
+        RunModalLoop([&waiting] { return waiting; });
+        if (waiting) // the loop ended for the program's end: the pause is still on
+            g_source_remove(pause);
+        shown = popUp();
+    }
+    if (!shown)
         return 0;
     RunModalLoop([&run] { return run.open; });
     g_signal_handlers_disconnect_by_data(menu.get(), &run);
