@@ -219,7 +219,8 @@ void WindowSystem::ApplyVisibility(WindowRecord& record, bool visible) {
         // The parent is painted again anyway: a fresh picture keeps the area the shown view now covers, which
         // its paint leaves out, from holding memory (the game window was painted whole before its page came).
         if (WindowRecord* parent = Find(record.parent); visible && record.native && parent && parent->surface)
-            parent->surface = MakeImageSurface(parent->rect.Width(), parent->rect.Height(), display.DeviceScale());
+            parent->surface =
+                MakeImageSurface(parent->rect.Width(), parent->rect.Height(), display.DeviceScale());
         Invalidate(record.parent, true);
         if (visible)
             Invalidate(record.handle, true);

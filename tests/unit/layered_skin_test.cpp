@@ -2,8 +2,8 @@
 
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
-#include "platform/module.h"
 #include "platform/global_memory.h"
+#include "platform/module.h"
 #include "platform/png_decode.h"
 #include "platform/resources/resource_table.h"
 #include "platform/win_api.h"
