@@ -67,7 +67,9 @@ private:
                "full screen");
         ShotWhen("game-full-screen", [&](const Image& screen) {
             const Rect rect = desktop.Geometry(game);
-            return GamePageDrawn(screen, {rect.x, rect.y});
+            // The page fills the screen: its far corner is drawn too, not only the corner it had before.
+            const Rgb corner = screen.PixelAtRoot({rect.x + rect.width - 20, rect.y + rect.height - 20});
+            return GamePageDrawn(screen, {rect.x, rect.y}) && corner.r + corner.g + corner.b > 30;
         });
         desktop.input->KeyTap(XK_F11);
         Expect(WaitUntil([&] { return Width(game) == area.width; }, 5s, "maximised"), "leave full screen");
