@@ -59,10 +59,12 @@ Image::Image(IStream* source) : stream(source) {
     width = UINT(cairo_image_surface_get_width(surface.get()));
     height = UINT(cairo_image_surface_get_height(surface.get()));
     // An image of the program's own resources knows its file there and its larger drawing by its bytes.
-    embeddedFile = platform::FindScaledImage(platform::ResourceType::Png, bytes, 1)
-                       .value_or(std::span<const std::uint8_t>{});
-    doubleSizeFile = platform::FindScaledImage(platform::ResourceType::Png, bytes, 2)
-                         .value_or(std::span<const std::uint8_t>{});
+    if (std::optional<int> number = platform::EmbeddedImageNumber(platform::ResourceType::Png, bytes)) {
+        embeddedFile = platform::FindResourceBytes(platform::ResourceType::Png, *number, 1)
+                           .value_or(std::span<const std::uint8_t>{});
+        doubleSizeFile = platform::FindResourceBytes(platform::ResourceType::Png, *number, 2)
+                             .value_or(std::span<const std::uint8_t>{});
+    }
 }
 
 cairo_surface_t* Image::Surface() {

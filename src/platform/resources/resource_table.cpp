@@ -55,15 +55,21 @@ std::optional<std::span<const std::uint8_t>> FindResourceBytes(ResourceType type
     return std::nullopt;
 }
 
-std::optional<std::span<const std::uint8_t>> FindScaledImage(ResourceType type,
-                                                             std::span<const std::uint8_t> bytes, int scale) {
+std::optional<int> EmbeddedImageNumber(ResourceType type, std::span<const std::uint8_t> bytes) {
     std::uint32_t code = TypeCode(type);
     for (const EmbeddedResource& resource : Table()) {
         // Sizes first: a file's bytes are compared only with the one image of the same length.
         if (resource.type == code && resource.scale == 1 && resource.size == bytes.size() &&
             std::equal(bytes.begin(), bytes.end(), resource.data))
-            return FindResourceBytes(type, resource.number, scale);
+            return resource.number;
     }
+    return std::nullopt;
+}
+
+std::optional<std::span<const std::uint8_t>> FindScaledImage(ResourceType type,
+                                                             std::span<const std::uint8_t> bytes, int scale) {
+    if (std::optional<int> number = EmbeddedImageNumber(type, bytes))
+        return FindResourceBytes(type, *number, scale);
     return std::nullopt;
 }
 

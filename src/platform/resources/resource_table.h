@@ -16,8 +16,12 @@ enum class ResourceType { Png, Bitmap, Icon };
 // `scale` 2 gives the same image drawn at twice the size.
 std::optional<std::span<const std::uint8_t>> FindResourceBytes(ResourceType type, int number, int scale = 1);
 
+// The number of the embedded image whose file (of scale 1) is exactly `bytes`, or nullopt when `bytes` are no
+// embedded image. Images decoded from a copy of a resource find their own file and larger drawing this way.
+std::optional<int> EmbeddedImageNumber(ResourceType type, std::span<const std::uint8_t> bytes);
+
 // The image at `scale` of the embedded image whose file is exactly `bytes` (of scale 1), or nullopt when
-// `bytes` are no embedded image. Images decoded from a copy of a resource find their larger drawing this way.
+// `bytes` are no embedded image.
 std::optional<std::span<const std::uint8_t>> FindScaledImage(ResourceType type,
                                                              std::span<const std::uint8_t> bytes, int scale);
 
