@@ -5,6 +5,7 @@
 #include "platform/message_loop.h"
 #include "platform/text.h"
 #include "platform/x11/glib_handles.h"
+#include "platform/x11/timeout_source.h"
 
 namespace platform::x11 {
 
@@ -24,8 +25,16 @@ void OnDeactivate(GtkMenuShell*, gpointer data) {
     static_cast<MenuRun*>(data)->open = false;
 }
 
-gboolean EndPause(gpointer waiting) {
-    *static_cast<bool*>(waiting) = false;
+// A short wait in a nested loop; its timeout goes with it if the loop ends first, for the program's end.
+struct Pause {
+    TimeoutSource timeout;
+    bool waiting = true;
+};
+
+gboolean EndPause(gpointer data) {
+    auto* pause = static_cast<Pause*>(data);
+    pause->timeout.Fired();
+    pause->waiting = false;
     return G_SOURCE_REMOVE;
 }
 
@@ -72,11 +81,9 @@ UINT RunPopupMenu(const std::vector<MenuItemRecord>& items, POINT at) {
     // is asked for again a few times, for half a second at most.
     bool shown = popUp();
     for (int attempt = 0; !shown && attempt < 10 && !QuitRequested(); ++attempt) {
-        bool waiting = true;
-        const guint pause = g_timeout_add(50, EndPause, &waiting);
-        RunModalLoop([&waiting] { return waiting; });
-        if (waiting) // the loop ended for the program's end: the pause is still on
-            g_source_remove(pause);
+        Pause pause;
+        pause.timeout.StartMilliseconds(50, EndPause, &pause);
+        RunModalLoop([&pause] { return pause.waiting; });
         shown = popUp();
     }
     if (!shown)

@@ -17,6 +17,11 @@ public:
         Stop();
         id = g_timeout_add_seconds(seconds, callback, data);
     }
+    // For waits shorter than a second, which need the exact time rather than the batched seconds.
+    void StartMilliseconds(guint milliseconds, GSourceFunc callback, gpointer data) {
+        Stop();
+        id = g_timeout_add(milliseconds, callback, data);
+    }
     void Stop() {
         if (id)
             g_source_remove(id);
