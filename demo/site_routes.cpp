@@ -52,6 +52,8 @@ void RecordRequest(const httplib::Request& request, SiteState& state) {
         .Add("body", RequestHasBody(request))
         .Add("cookie", status != "none")
         .Add("session", status)
+        // A request a cache sends to check what it holds, rather than a fetch of the whole file.
+        .Add("conditional", request.has_header("If-None-Match") || request.has_header("If-Modified-Since"))
         .Add("time", NowMilliseconds());
     state.probes.Add("requests", record.Text());
 }
@@ -163,7 +165,12 @@ void GamePage(const httplib::Request& request, httplib::Response& response, Site
     response.set_content(html, page->mimeType.c_str());
 }
 
-// Pages must reach the server every time (tests count requests); game assets are meant to be cached.
+// Pages must reach the server every time (tests count requests); the games' assets and the engine one of them
+// runs on are meant to be cached, so tests can see whether a cache kept them.
+bool IsCachedAsset(std::string_view path) {
+    return (path.starts_with("/game/assets/") || path.starts_with("/engine/")) && !path.ends_with(".html");
+}
+
 void StaticFile(const httplib::Request& request, httplib::Response& response) {
     std::string path = request.path;
     if (path.ends_with("/")) {
@@ -176,7 +183,7 @@ void StaticFile(const httplib::Request& request, httplib::Response& response) {
         return;
     }
     response.set_header("ETag", file->etag);
-    if (!path.starts_with("/game/assets/")) {
+    if (!IsCachedAsset(path)) {
         response.set_header("Cache-Control", "no-store");
         response.set_content(std::string(file->content), file->mimeType.c_str());
         return;
@@ -189,7 +196,8 @@ void StaticFile(const httplib::Request& request, httplib::Response& response) {
     response.set_content(std::string(file->content), file->mimeType.c_str());
 }
 
-enum class FieldType { Text, Number, Flag };
+// OptionalNumber: only in the records of pages that send it, null when sent empty.
+enum class FieldType { Text, Number, Flag, OptionalNumber };
 
 struct ProbeField {
     const char* name;
@@ -213,7 +221,13 @@ const std::vector<ProbeKind>& ProbeKinds() {
         {"fps", {{"page", FieldType::Text}, {"n", FieldType::Number}, {"fps", FieldType::Number}}},
         {"load", {{"page", FieldType::Text}, {"perfNow", FieldType::Number}, {"dateNow", FieldType::Number}}},
         {"keys", {{"page", FieldType::Text}, {"key", FieldType::Text}}},
-        {"events", {{"page", FieldType::Text}, {"event", FieldType::Text}, {"value", FieldType::Text}}},
+        {"events",
+         {{"page", FieldType::Text},
+          {"event", FieldType::Text},
+          {"value", FieldType::Text},
+          {"local", FieldType::OptionalNumber},
+          {"indexed", FieldType::OptionalNumber},
+          {"best", FieldType::OptionalNumber}}},
     };
     return kinds;
 }
@@ -233,7 +247,8 @@ std::string ProbeRecord(const ProbeKind& kind, const httplib::Request& request) 
     RequestFields fields = FieldsOf(request);
     JsonObject record;
     for (const ProbeField& field : kind.fields) {
-        std::string value = FieldOf(fields, field.name);
+        auto sent = fields.find(field.name);
+        std::string value = sent == fields.end() ? "" : sent->second;
         switch (field.type) {
         case FieldType::Text:
             record.Add(field.name, value);
@@ -243,6 +258,11 @@ std::string ProbeRecord(const ProbeKind& kind, const httplib::Request& request) 
             break;
         case FieldType::Flag:
             record.Add(field.name, value == "1" || value == "true");
+            break;
+        case FieldType::OptionalNumber:
+            if (sent != fields.end()) {
+                AddNumber(record, field.name, value);
+            }
             break;
         }
     }

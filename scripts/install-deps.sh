@@ -21,6 +21,8 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
     # The demo's sounds and videos are encoded at build time; the tests play them to a server of their own.
     gstreamer1.0-tools gstreamer1.0-plugins-ugly pulseaudio pulseaudio-utils
+    # The demo site's engine page runs on three.js; the build embeds the packaged file, nothing is downloaded.
+    libjs-three
     fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
     clang-format clang-tidy python3 python3-cairo
     dpkg-dev fakeroot lintian appstream gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -8,6 +8,7 @@ if(TARGET yunzhan-demo)
         CPPHTTPLIB_OPENSSL_SUPPORT
         DEMO_PROGRAM="$<TARGET_FILE:yunzhan-demo>"
         DEMO_CERT="${YUNZHAN_DEMO_CERT}"
+        DEMO_THREE_JS="${YUNZHAN_THREE_JS}"
         DEMO_UNTRUSTED_CERT="${demo_dir}/untrusted-cert.pem"
         DEMO_UNTRUSTED_KEY="${demo_dir}/untrusted-key.pem")
     add_dependencies(demo_site_test yunzhan-demo)

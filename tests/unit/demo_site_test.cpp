@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -190,8 +191,9 @@ TEST_F(DemoSiteTest, BenchmarksChooseWhereSignInSendsThePlayer) {
     // Each case leaves the address the previous accepted one set, so a refused one must not change it.
     const Case cases[] = {
         {"/bench/canvas.html?n=8000&client=1", 200, R"("game":"/bench/canvas.html?n=8000&client=1")"},
-        {"https://elsewhere.example/?client=1", 400, R"("game":"/bench/canvas.html?n=8000&client=1")"},
-        {"//elsewhere.example/?client=1", 400, R"("game":"/bench/canvas.html?n=8000&client=1")"},
+        {"/engine/?client=1", 200, R"("game":"/engine/?client=1")"},
+        {"https://elsewhere.example/?client=1", 400, R"("game":"/engine/?client=1")"},
+        {"//elsewhere.example/?client=1", 400, R"("game":"/engine/?client=1")"},
         {"", 200, R"("game":"/game/?server=3&client=1")"},
     };
     for (const Case& c : cases) {
@@ -338,6 +340,16 @@ TEST_F(DemoSiteTest, PageReportsAreListedByKindAndResetClearsThem) {
         {"keys",
          {{"page", "/test/enter-escape.html"}, {"key", "Escape"}},
          R"([{"page":"/test/enter-escape.html","key":"Escape","time":)"},
+        // The stores' numbers are only in the records of the page that sends them; empty means nothing found.
+        {"events",
+         {{"page", "/test/fullscreen.html"}, {"event", "change"}, {"value", "in"}},
+         R"([{"page":"/test/fullscreen.html","event":"change","value":"in","time":)"},
+        {"events",
+         {{"page", "/engine/"}, {"event", "saved"}, {"local", ""}, {"indexed", "12"}},
+         R"({"page":"/engine/","event":"saved","value":"","local":null,"indexed":12,"time":)"},
+        {"events",
+         {{"page", "/engine/"}, {"event", "stored"}, {"best", "13"}},
+         R"({"page":"/engine/","event":"stored","value":"","best":13,"time":)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -348,20 +360,20 @@ TEST_F(DemoSiteTest, PageReportsAreListedByKindAndResetClearsThem) {
         EXPECT_NE(list.find(c.listed), std::string::npos) << list;
     }
     ASSERT_TRUE(client->Post("/probe/reset"));
-    for (const char* kind : {"external", "fps", "load", "keys", "requests"}) {
+    for (const char* kind : {"external", "fps", "load", "keys", "events", "requests"}) {
         EXPECT_EQ(Body(std::string("/probe/") + kind), "[]") << kind;
     }
 }
 
-TEST_F(DemoSiteTest, GameAssetsAreCacheableAndRevalidateWithTheirEtag) {
+TEST_F(DemoSiteTest, GameAssetsAndTheEngineAreCacheableAndRevalidateWithTheirEtag) {
     for (const char* asset : {"/game/assets/game.js", "/game/assets/game.css", "/game/assets/traveller.png",
-                              "/game/assets/stage-3.png"}) {
+                              "/game/assets/stage-3.png", "/engine/three.min.js", "/engine/assets/walk.js"}) {
         SCOPED_TRACE(asset);
         auto result = client->Get(asset);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 200);
         EXPECT_FALSE(result->body.empty());
-        EXPECT_NE(result->get_header_value("Cache-Control").find("max-age="), std::string::npos);
+        EXPECT_EQ(result->get_header_value("Cache-Control"), "public, max-age=604800");
         std::string etag = result->get_header_value("ETag");
         ASSERT_FALSE(etag.empty());
 
@@ -369,11 +381,60 @@ TEST_F(DemoSiteTest, GameAssetsAreCacheableAndRevalidateWithTheirEtag) {
         ASSERT_TRUE(again);
         EXPECT_EQ(again->status, 304);
         EXPECT_TRUE(again->body.empty());
+        EXPECT_EQ(again->get_header_value("ETag"), etag);
+
+        auto stale = client->Get(asset, {{"If-None-Match", "\"0000000000000000\""}});
+        ASSERT_TRUE(stale);
+        EXPECT_EQ(stale->status, 200);
+        EXPECT_EQ(stale->body, result->body);
     }
     auto png = client->Get("/game/assets/jade.png");
     ASSERT_TRUE(png);
     EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
     EXPECT_TRUE(png->body.starts_with("\x89PNG"));
+}
+
+TEST_F(DemoSiteTest, TheEngineIsTheInstalledThreeJsAndEachFetchOrRevalidationIsLogged) {
+    std::ifstream installed(DEMO_THREE_JS, std::ios::binary);
+    ASSERT_TRUE(installed) << DEMO_THREE_JS;
+    std::string engine{std::istreambuf_iterator<char>(installed), std::istreambuf_iterator<char>()};
+
+    ASSERT_TRUE(client->Post("/probe/reset"));
+    auto result = client->Get("/engine/three.min.js");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+    EXPECT_TRUE(result->body == engine)
+        << "served " << result->body.size() << " bytes, installed " << engine.size();
+    ASSERT_TRUE(client->Get("/engine/three.min.js", {{"If-None-Match", result->get_header_value("ETag")}}));
+
+    // Tests tell a cache that kept the engine from one that fetched it again by these entries.
+    std::string log = Body("/probe/requests");
+    std::size_t first = log.find(R"({"method":"GET","path":"/engine/three.min.js","query":"",)");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(R"({"method":"GET","path":"/engine/three.min.js","query":"",)", first + 1),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(DemoSiteTest, EnginePageLoadsTheEngineAndEveryScriptAndStyleItNamesIsServed) {
+    std::string page = Body("/engine/?client=1");
+    EXPECT_NE(page.find(R"(<script src="/engine/three.min.js"></script>)"), std::string::npos) << page;
+    std::vector<std::string> named;
+    for (const std::string attribute : {"src=\"", "href=\""}) {
+        for (std::size_t at = page.find(attribute); at != std::string::npos;
+             at = page.find(attribute, at + 1)) {
+            std::size_t start = at + attribute.size();
+            named.push_back(page.substr(start, page.find('"', start) - start));
+        }
+    }
+    ASSERT_GE(named.size(), 6u) << page;
+    for (const std::string& address : named) {
+        SCOPED_TRACE(address);
+        auto result = client->Get(address.c_str());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_FALSE(result->body.empty());
+    }
 }
 
 TEST_F(DemoSiteTest, TheRenderedSoundsAndVideosAreServedWithTheirTypesAndInParts) {
@@ -412,10 +473,11 @@ TEST_F(DemoSiteTest, TheRenderedSoundsAndVideosAreServedWithTheirTypesAndInParts
 }
 
 TEST_F(DemoSiteTest, EveryPageIsServedFreshAndReportsTheExternalObject) {
-    for (const char* page : {"/hsr/index.php", "/game/", "/test/external.html", "/test/external-frame.html",
-                             "/test/tall.html", "/test/frame-nav.html", "/test/link.html?to=/test/blocked",
-                             "/test/post.html", "/test/enter-escape.html", "/test/static.html",
-                             "/bench/canvas.html?n=2000", "/test/media.html?names=tone.ogg"}) {
+    for (const char* page :
+         {"/hsr/index.php", "/game/", "/test/external.html", "/test/external-frame.html", "/test/tall.html",
+          "/test/frame-nav.html", "/test/link.html?to=/test/blocked", "/test/post.html",
+          "/test/enter-escape.html", "/test/static.html", "/bench/canvas.html?n=2000",
+          "/test/media.html?names=tone.ogg", "/engine/?client=1"}) {
         SCOPED_TRACE(page);
         auto result = client->Get(page);
         ASSERT_TRUE(result);
