@@ -3,6 +3,7 @@
 #include "framework/win_app.h"
 #include "platform/controls/controls.h"
 #include "platform/default_procedure.h"
+#include "platform/dialog_focus.h"
 #include "platform/message_loop.h"
 #include "platform/win_api.h"
 
@@ -168,13 +169,8 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
     if (!Windows().IsWindow(window))
         return FALSE;
     if (wantsFocus) {
-        for (HWND child : Windows().Find(window)->children) {
-            const platform::WindowRecord* record = Windows().Find(child);
-            if (record->style & WS_TABSTOP && record->Visible()) {
-                ::SetFocus(child);
-                break;
-            }
-        }
+        if (HWND first = platform::FirstTabStop(window))
+            ::SetFocus(first);
     }
     if (form->style & WS_VISIBLE && Windows().IsWindow(window) && !Windows().Find(window)->Visible())
         ::ShowWindow(window, SW_SHOWNORMAL);

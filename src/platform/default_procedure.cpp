@@ -1,5 +1,6 @@
 #include "platform/default_procedure.h"
 
+#include "platform/dialog_focus.h"
 #include "platform/gdi.h"
 #include "platform/gdi_state.h"
 #include "platform/input.h"
@@ -83,6 +84,11 @@ LRESULT DefaultDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_CLOSE:
         windows.Send(window, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    case WM_ACTIVATE:
+        // A minimised dialog gets the keyboard back when it is restored and activated again.
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
+            FocusOnActivation(window);
         return 0;
     case WM_ERASEBKGND: {
         auto dc = reinterpret_cast<HDC>(wParam);

@@ -7,7 +7,8 @@
 namespace platform {
 
 LRESULT DefaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Dialogs: WM_CLOSE becomes the cancel command, the background is the WM_CTLCOLORDLG brush.
+// Dialogs: WM_CLOSE becomes the cancel command, the background is the WM_CTLCOLORDLG brush, and activation
+// gives the keyboard to a control.
 LRESULT DefaultDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Enter and Escape aimed at a dialog or its controls become its default and cancel commands.
 bool IsDialogMessage(HWND dialog, const MSG& message);

@@ -14,6 +14,11 @@ void DisplayReports::WindowMinimized(HWND window, bool minimized) {
     platform.windows.UserMinimized(window, minimized);
 }
 
+void DisplayReports::WindowActivated(HWND window) {
+    if (platform.windows.Active() != window)
+        platform.windows.SetActive(window);
+}
+
 void DisplayReports::CloseRequested(HWND window) {
     PostMessageToWindow(window, WM_CLOSE, 0, 0);
 }

@@ -31,6 +31,8 @@ public:
     void WindowMoved(HWND window, POINT topLeft);
     void WindowMinimized(HWND window, bool minimized);
     void CloseRequested(HWND window);
+    // The window manager gave one of the program's windows the keyboard.
+    void WindowActivated(HWND window);
 
     // The notification area: a mouse message over one of the program's icons.
     void TrayIconEvent(HWND window, UINT id, UINT mouseMessage);

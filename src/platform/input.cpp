@@ -201,6 +201,9 @@ HWND SetFocusWindow(HWND window) {
     if (previous == window)
         return previous;
     State().focus = window;
+    // Each top-level window remembers which of its controls had the keyboard, for when it is active again.
+    if (HWND topLevel = Windows().TopLevelOf(window); topLevel && topLevel != window)
+        Windows().Find(topLevel)->lastFocus = window;
     if (previous && Windows().IsWindow(previous))
         Windows().Send(previous, WM_KILLFOCUS, WPARAM(window), 0);
     if (window && Windows().IsWindow(window))

@@ -87,6 +87,9 @@ constexpr WORD HIWORD(std::uintptr_t v) {
 constexpr LPARAM MAKELPARAM(int low, int high) {
     return LPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16));
 }
+constexpr WPARAM MAKEWPARAM(int low, int high) {
+    return WPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16));
+}
 constexpr int GET_X_LPARAM(LPARAM v) {
     return std::int16_t(LOWORD(std::uintptr_t(v)));
 }
@@ -102,6 +105,8 @@ inline constexpr UINT WM_MOVE = 0x0003;
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr WORD WA_INACTIVE = 0;
+inline constexpr WORD WA_ACTIVE = 1;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_PAINT = 0x000F;

@@ -1,6 +1,7 @@
 #include "platform/window_system.h"
 
 #include "platform/default_procedure.h"
+#include "platform/input.h"
 #include "platform/message_loop.h"
 
 #include <glib.h>
@@ -252,6 +253,8 @@ bool WindowSystem::Show(HWND window, int command) {
             Send(window, WM_SHOWWINDOW, FALSE, 0);
             if (!record->destroyed)
                 ApplyVisibility(*record, false);
+            if (!record->destroyed && !record->parent)
+                Deactivate(window);
         }
         break;
     case SW_MINIMIZE:
@@ -297,6 +300,8 @@ void WindowSystem::Minimize(WindowRecord& record) {
             }
         }
     }
+    if (!record.destroyed)
+        Deactivate(record.handle);
     if (!record.destroyed)
         Send(record.handle, WM_SIZE, SIZE_MINIMIZED, 0);
 }
@@ -459,7 +464,29 @@ HWND WindowSystem::SetActive(HWND window) {
     active = topLevel;
     if (ReallyVisible(topLevel))
         display.Activate(topLevel);
+    if (topLevel == previous)
+        return previous;
+    Hold hold(*this, topLevel);
+    if (previous) {
+        LeaveKeyboard(previous);
+        Send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(topLevel));
+    }
+    if (WindowRecord* record = hold.Record(); record && !record->destroyed && active == topLevel)
+        Send(topLevel, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, record->minimized ? 1 : 0), LPARAM(previous));
     return previous;
+}
+
+void WindowSystem::Deactivate(HWND window) {
+    if (active != window)
+        return;
+    active = nullptr;
+    LeaveKeyboard(window);
+    Send(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+}
+
+void WindowSystem::LeaveKeyboard(HWND topLevel) {
+    if (HWND focus = FocusWindow(); focus && TopLevelOf(focus) == topLevel)
+        SetFocusWindow(nullptr);
 }
 
 bool WindowSystem::ReallyVisible(HWND window) const {

@@ -51,6 +51,7 @@ struct WindowRecord {
     std::u16string text;
     bool minimized = false;
     bool hiddenByOwnerMinimize = false;
+    HWND lastFocus = nullptr; // a top-level window's control that had the keyboard last
     std::unique_ptr<WindowProcedure> classProcedure; // the class's own behaviour
     WindowProcedure* procedure = nullptr;            // who answers first (a subclass, else the class)
     std::vector<HWND> children;                      // bottom to top
@@ -135,6 +136,8 @@ public:
     void SetText(HWND window, std::u16string text);
     DWORD Style(HWND window, int index) const;
     void SetStyle(HWND window, int index, DWORD value);
+    // Activation moves the keyboard: the window that loses it hears WM_ACTIVATE first, then the one that
+    // gains it, whose answer (a dialog's) gives the keyboard to one of its controls.
     HWND SetActive(HWND window);
     HWND Active() const { return active; }
     std::vector<HWND> TopLevels() const { return topLevels; }
@@ -176,6 +179,9 @@ private:
     void PresentDirty();
     void Minimize(WindowRecord& record);
     void Restore(WindowRecord& record);
+    // A hidden or minimised window is active no more, and its controls lose the keyboard.
+    void Deactivate(HWND window);
+    void LeaveKeyboard(HWND topLevel);
 
     WindowDisplay& display;
     std::map<std::string, ClassFactory> classes;

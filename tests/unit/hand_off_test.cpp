@@ -9,6 +9,9 @@
 #include "login/login_active_dlg.h"
 #include "login/login_dlg.h"
 #include "platform/win_api.h"
+#include "unit/user_reports.h"
+
+#include <functional>
 
 namespace {
 
@@ -143,6 +146,51 @@ TEST_F(HandOffTest, ReturningWithoutAGameWindowShowsAndReloadsTheLoginPage) {
     EXPECT_TRUE(login->IsWindowVisible());
     EXPECT_EQ(Windows().Active(), login->m_hWnd);
     EXPECT_EQ(LoginPage().reloads, reloads + 1);
+}
+
+TEST_F(HandOffTest, TheGamePageHasTheKeyboardFromItsFirstPageAndAfterEveryWayBack) {
+    // Another window of the desktop that takes the keyboard away from the game.
+    platform::CreateParams otherParams;
+    otherParams.className = "other";
+    otherParams.style = WS_POPUP | WS_VISIBLE;
+    otherParams.rect = {0, 0, 50, 50};
+    HWND other = Windows().Create(otherParams);
+    struct WayBack {
+        const char* name;
+        std::function<void(HWND game)> away;
+    };
+    const WayBack waysBack[] = {
+        {"the boss key twice",
+         [this](HWND game) {
+             app.gameWindow->ToggleVisibility();
+             EXPECT_FALSE(IsWindowVisible(game));
+             app.gameWindow->ToggleVisibility();
+         }},
+        {"minimised and restored",
+         [](HWND game) {
+             usertest::User().WindowMinimized(game, true);
+             usertest::User().WindowMinimized(game, false);
+         }},
+        {"another window, then a click on the title bar",
+         [other](HWND) { usertest::User().WindowActivated(other); }},
+    };
+
+    EXPECT_TRUE(LoginPage().PageNavigates(gameAddress));
+    ASSERT_NE(GamePage(), nullptr);
+    HWND game = app.gameWindow->m_hWnd;
+    HWND page = app.gameWindow->gameBrowser.m_hWnd;
+    GamePage()->CompleteNavigation();
+    EXPECT_EQ(GetFocus(), page) << "the first page";
+    for (const WayBack& way : waysBack) {
+        SCOPED_TRACE(way.name);
+        way.away(game);
+        EXPECT_NE(GetFocus(), page) << "the keys went with the window";
+        // The window manager gives the window back the keyboard.
+        usertest::User().WindowActivated(game);
+        EXPECT_EQ(Windows().Active(), game);
+        EXPECT_EQ(GetFocus(), page);
+    }
+    Windows().Destroy(other);
 }
 
 } // namespace

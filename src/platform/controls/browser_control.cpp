@@ -2,12 +2,25 @@
 
 #include "platform/controls/controls.h"
 #include "platform/default_procedure.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window_system.h"
 
 namespace platform {
 
 namespace {
+
+// The control takes the keyboard as its page comes into sight, so a game has its keys without a click: at
+// once in the active window, else when its window is active again.
+void TakeKeyboardWhenShown(HWND control) {
+    WindowSystem& windows = Windows();
+    HWND topLevel = windows.TopLevelOf(control);
+    if (windows.Active() == topLevel) {
+        SetFocusWindow(control);
+    } else if (WindowRecord* record = windows.Find(topLevel)) {
+        record->lastFocus = control;
+    }
+}
 
 class BrowserControl final : public WindowProcedure, public BrowserEvents {
 public:
@@ -27,6 +40,10 @@ public:
         case WM_SETFOCUS:
             if (NativeBrowser* native = BrowserOf(window))
                 native->Focus();
+            return 0;
+        case WM_SHOWWINDOW:
+            if (wParam)
+                TakeKeyboardWhenShown(window);
             return 0;
         default:
             return DefaultWindowProcedure(window, message, wParam, lParam);

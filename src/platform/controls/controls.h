@@ -17,10 +17,6 @@ inline constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
 inline constexpr UINT TTF_IDISHWND = 0x0001;
 inline constexpr UINT TTF_SUBCLASS = 0x0010;
 
-constexpr WPARAM MAKEWPARAM(int low, int high) {
-    return WPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16));
-}
-
 struct DRAWITEMSTRUCT {
     UINT CtlType = 0;
     UINT CtlID = 0;

@@ -454,11 +454,10 @@ gboolean TopLevelWindow::OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
 }
 
 gboolean TopLevelWindow::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
-    if (GtkWindow* borrower = static_cast<TopLevelWindow*>(data)->keyboardBorrower)
+    auto* self = static_cast<TopLevelWindow*>(data);
+    if (GtkWindow* borrower = self->keyboardBorrower)
         SendFocus(borrower, true);
-    HWND handle = static_cast<TopLevelWindow*>(data)->handle;
-    if (Windows().Active() != handle)
-        Windows().SetActive(handle);
+    self->reports.WindowActivated(self->handle);
     return FALSE;
 }
 

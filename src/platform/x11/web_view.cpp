@@ -1,6 +1,7 @@
 #include "platform/x11/web_view.h"
 
 #include "browser/external_messages.h"
+#include "platform/input.h"
 #include "platform/text.h"
 #include "platform/x11/download_saver.h"
 #include "platform/x11/top_level_window.h"
@@ -103,7 +104,11 @@ void WebView::PlaceView(const RECT& rect, bool hostVisible) {
     const int width = std::max<int>(rect.Width(), 1);
     const int height = std::max<int>(rect.Height(), 1);
     gtk_widget_set_size_request(view.get(), width, height);
+    const bool wasVisible = gtk_widget_get_visible(view.get());
     gtk_widget_set_visible(view.get(), visible);
+    // A hidden view loses the keyboard: shown again it takes it back if its control still has it.
+    if (visible && !wasVisible && FocusWindow() == control)
+        gtk_widget_grab_focus(view.get());
     // The window lays its children out only after the window manager has confirmed its own new size. Until
     // then the mouse would still find the view where it was, over what the model has put there now (the
     // title bar after full screen), so the view goes to its new place at once.
@@ -119,7 +124,9 @@ void WebView::PlaceView(const RECT& rect, bool hostVisible) {
 }
 
 void WebView::Focus() {
-    gtk_widget_grab_focus(view.get());
+    // A hidden view cannot hold the keyboard; it takes it as it is shown.
+    if (gtk_widget_get_visible(view.get()))
+        gtk_widget_grab_focus(view.get());
 }
 
 void WebView::SetHostFlags(DWORD flags) {
