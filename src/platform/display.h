@@ -57,9 +57,9 @@ public:
 
 // One origin's data in the web engine's store: the URL cache of this desktop.
 struct WebDataRecord {
-    std::string origin;     // e.g. "localhost"
-    bool cookies = false;   // the record holds cookies
-    bool otherData = false; // the record holds caches or other stored data
+    std::string origin;   // e.g. "localhost"
+    bool cookies = false; // the record holds cookies
+    bool caches = false;  // the record holds cached files (what pages save is no cache)
 };
 
 // Whether pages may start sound before the user has touched them.
@@ -142,7 +142,7 @@ public:
     // Both answer later, on the user-interface thread, through `done`.
     // The records, or nothing when the engine could not list them.
     virtual void FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) = 0;
-    // Removes the record's cookies (cookies true) or everything else it holds (cookies false); false when the
+    // Removes the record's cookies (cookies true) or its caches (cookies false); false when the
     // engine failed to.
     virtual void RemoveWebData(const std::string& origin, bool cookies,
                                std::function<void(bool removed)> done) = 0;

@@ -52,7 +52,7 @@ std::optional<std::vector<CacheEntry>> FetchEntries() {
         const std::u16string origin = platform::Utf8ToUtf16(record.origin);
         if (record.cookies)
             entries.push_back({std::u16string(cookiePrefix) + origin, COOKIE_CACHE_ENTRY});
-        if (record.otherData)
+        if (record.caches)
             entries.push_back({std::u16string(otherPrefix) + origin, NORMAL_CACHE_ENTRY});
     }
     return entries;

@@ -625,7 +625,7 @@ TEST_F(UrlCacheTest, DeletingAnEntryRemovesThatKindOfDataOfItsOrigin) {
     EXPECT_EQ(display.webDataRemovals, removals);
     ASSERT_EQ(display.webData.size(), 2u);
     EXPECT_FALSE(display.webData[0].cookies);
-    EXPECT_TRUE(display.webData[0].otherData);
+    EXPECT_TRUE(display.webData[0].caches);
 }
 
 TEST_F(UrlCacheTest, AFetchTheEngineFailedIsAFailureNotAnEmptyCache) {

@@ -266,8 +266,8 @@ void HeadlessDisplay::RemoveWebData(const std::string& origin, bool cookies, std
         for (auto record = webData.begin(); record != webData.end(); ++record) {
             if (record->origin != origin)
                 continue;
-            (cookies ? record->cookies : record->otherData) = false;
-            if (!record->cookies && !record->otherData)
+            (cookies ? record->cookies : record->caches) = false;
+            if (!record->cookies && !record->caches)
                 webData.erase(record);
             break;
         }

@@ -74,8 +74,13 @@ struct RemoveRequest {
     std::function<void(bool removed)> done;
 };
 
-constexpr auto allTypes = WEBKIT_WEBSITE_DATA_ALL;
-constexpr auto otherTypes = WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_ALL & ~WEBKIT_WEBSITE_DATA_COOKIES);
+// The caches are the files pages fetched: the HTTP cache in memory and on disk, the offline application cache
+// and the pages' Cache Storage. What pages save (local storage, IndexedDB, saved games) is no cache and
+// stays.
+constexpr auto cacheTypes =
+    WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE |
+                           WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE | WEBKIT_WEBSITE_DATA_DOM_CACHE);
+constexpr auto listedTypes = WebKitWebsiteDataTypes(cacheTypes | WEBKIT_WEBSITE_DATA_COOKIES);
 
 struct DataListRelease {
     void operator()(GList* list) const { g_list_free_full(list, GDestroyNotify(webkit_website_data_unref)); }
@@ -129,7 +134,7 @@ void OnFetchedForRemoval(GObject* source, GAsyncResult* result, gpointer data) {
         request->done(true);
         return;
     }
-    const WebKitWebsiteDataTypes types = request->cookies ? WEBKIT_WEBSITE_DATA_COOKIES : otherTypes;
+    const WebKitWebsiteDataTypes types = request->cookies ? WEBKIT_WEBSITE_DATA_COOKIES : cacheTypes;
     WebKitWebsiteDataManager* manager = request->manager;
     GCancellable* cancellable = request->cancellable;
     webkit_website_data_manager_remove(manager, types, chosen, cancellable, OnRemoved, request.release());
@@ -150,7 +155,7 @@ void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
         auto* record = static_cast<WebKitWebsiteData*>(item->data);
         const WebKitWebsiteDataTypes types = webkit_website_data_get_types(record);
         found.push_back({webkit_website_data_get_name(record), (types & WEBKIT_WEBSITE_DATA_COOKIES) != 0,
-                         (types & otherTypes) != 0});
+                         (types & cacheTypes) != 0});
     }
     request->done(std::move(found));
 }
@@ -277,14 +282,15 @@ void WebContext::Create() {
 
 void WebContext::Fetch(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) {
     WebKitWebsiteDataManager* dataManager = Manager();
-    webkit_website_data_manager_fetch(dataManager, allTypes, cancellable.get(), OnFetched,
+    webkit_website_data_manager_fetch(dataManager, listedTypes, cancellable.get(), OnFetched,
                                       new FetchRequest{std::move(done)});
 }
 
 void WebContext::Remove(const std::string& origin, bool cookies, std::function<void(bool)> done) {
     WebKitWebsiteDataManager* dataManager = Manager();
     auto* request = new RemoveRequest{dataManager, cancellable.get(), origin, cookies, std::move(done)};
-    webkit_website_data_manager_fetch(dataManager, allTypes, cancellable.get(), OnFetchedForRemoval, request);
+    webkit_website_data_manager_fetch(dataManager, listedTypes, cancellable.get(), OnFetchedForRemoval,
+                                      request);
 }
 
 } // namespace platform::x11

@@ -252,7 +252,7 @@ std::vector<std::uint8_t> RedPng() {
 void ReportWebData(const std::vector<WebDataRecord>& records) {
     for (const WebDataRecord& record : records)
         Report("data " + record.origin + " cookies " + (record.cookies ? "1" : "0") + " other " +
-               (record.otherData ? "1" : "0"));
+               (record.caches ? "1" : "0"));
 }
 
 bool Setup(const std::string& scene, const std::vector<std::string>& arguments) {
