@@ -1,0 +1,101 @@
+// A game built on a real engine (three.js, Debian's package) played as a player plays it: the keys from the
+// first moment and after every way back, and a cache clean that keeps the saved best score.
+#include "launcher_fixture.h"
+
+#include <X11/keysym.h>
+
+namespace desktop {
+namespace {
+
+constexpr char enginePage[] = "/engine/";
+constexpr char engineFile[] = "/engine/three.min.js";
+
+class EngineGameTest : public LauncherTest {
+protected:
+    // Signs in to the engine's page and waits until its scene is running.
+    ::testing::AssertionResult OpenEngineGame(Window& game) {
+        if (auto opened = OpenGameAt(enginePage, game); !opened)
+            return opened;
+        return WaitUntil([&] { return Events().find("\"event\":\"renderer\"") != std::string::npos; }, 20s,
+                         "the engine's scene running");
+    }
+    std::string Events() const { return site->Get("/probe/events").body; }
+    int KeysSeen(const std::string& key) const {
+        const std::string body = site->Get("/probe/keys").body;
+        const std::string needle = "\"key\":\"" + key + "\"";
+        int seen = 0;
+        for (std::size_t at = body.find(needle); at != std::string::npos; at = body.find(needle, at + 1))
+            ++seen;
+        return seen;
+    }
+    // Taps a key, without any click before it, and waits until the page has had it.
+    ::testing::AssertionResult PageGetsKey(KeySym key, const std::string& name) {
+        const int before = KeysSeen(name);
+        input->KeyTap(key);
+        return WaitUntil([&] { return KeysSeen(name) > before; }, 5s, "the page's keydown of " + name);
+    }
+    ::testing::AssertionResult ShownAndActive(Window game) {
+        return WaitUntil([&] { return Viewable(X(), game) && ActiveWindow(X()) == game; }, 5s,
+                         "the game window shown and active");
+    }
+};
+
+TEST_F(EngineGameTest, TheGamePageHasTheKeysFromTheFirstMomentAndAfterEveryWayBack) {
+    Window game = 0;
+    ASSERT_TRUE(OpenEngineGame(game));
+    ASSERT_TRUE(ShownAndActive(game));
+    EXPECT_TRUE(PageGetsKey(XK_Right, "ArrowRight")) << "right after sign-in";
+
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(ShownAndActive(game));
+    EXPECT_TRUE(PageGetsKey(XK_Left, "ArrowLeft")) << "after F10 twice";
+
+    ClickButton(TitleButtonCentre(Geometry(game), Maximised().width, minimizeButton));
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "minimised"));
+    RequestActivate(game);
+    ASSERT_TRUE(ShownAndActive(game));
+    EXPECT_TRUE(PageGetsKey(XK_Up, "ArrowUp")) << "after a minimise and the taskbar";
+    recorder->Take("engine game with its keys");
+}
+
+TEST_F(EngineGameTest, CleaningTheCacheKeepsTheSavedBestScoreAndFetchesTheGameFilesAgain) {
+    Window game = 0;
+    ASSERT_TRUE(OpenEngineGame(game));
+    ASSERT_TRUE(ShownAndActive(game));
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(PageGetsKey(XK_Right, "ArrowRight"));
+    ASSERT_TRUE(WaitUntil([&] { return Events().find("\"best\":3") != std::string::npos; }, 10s,
+                          "the best score 3 stored in local storage and IndexedDB"))
+        << Events();
+    const std::size_t fetchesBefore = RequestRecords(engineFile).size();
+    const std::size_t pagesBefore = RequestRecords(enginePage).size();
+
+    const pid_t pid = Launcher().Pid();
+    ClickButton(TitleButtonCentre(Geometry(game), Maximised().width, cleanCacheButton));
+    ASSERT_TRUE(WaitUntil([&] { return CleanerVeil(pid).has_value(); }, 5s, "the cleaner's veil"));
+    ASSERT_TRUE(WaitUntil([&] { return !CleanerVeil(pid); }, 20s, "the cleaner done"));
+    ClickButton(TitleButtonCentre(Geometry(game), Maximised().width, refreshButton));
+    ASSERT_TRUE(WaitUntil([&] { return RequestRecords(enginePage).size() > pagesBefore; }, 10s,
+                          "the game page loaded again"));
+    EXPECT_NE(RequestRecords(enginePage).back().find("\"cookie\":false"), std::string::npos)
+        << "the clean removed the cookies: " << RequestRecords(enginePage).back();
+
+    // The saves are still there for the page that loads again.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Events().find("\"event\":\"saved\",\"value\":\"\",\"local\":3,\"indexed\":3") !=
+                   std::string::npos;
+        },
+        15s, "the page finding its best score 3 in both stores"))
+        << Events();
+    // The engine's file came whole from the server again, not from a cache that checked it.
+    const std::vector<std::string> fetches = RequestRecords(engineFile);
+    ASSERT_GT(fetches.size(), fetchesBefore) << "the engine fetched again";
+    EXPECT_NE(fetches[fetchesBefore].find("\"conditional\":false"), std::string::npos)
+        << fetches[fetchesBefore];
+}
+
+} // namespace
+} // namespace desktop
