@@ -1,6 +1,8 @@
 // A game built on a real engine (three.js, Debian's package) played as a player plays it: the keys from the
-// first moment and after every way back, and a cache clean that keeps the saved best score.
+// first moment and after every way back, a view drawn again after a pointer lock and a hide, and a cache
+// clean that keeps the saved best score.
 #include "launcher_fixture.h"
+#include "screen_checks.h"
 
 #include <X11/keysym.h>
 
@@ -34,6 +36,27 @@ protected:
         input->KeyTap(key);
         return WaitUntil([&] { return KeysSeen(name) > before; }, 5s, "the page's keydown of " + name);
     }
+    bool PageSaid(const std::string& event, const std::string& value) const {
+        return Events().find("\"event\":\"" + event + "\",\"value\":\"" + value + "\"") != std::string::npos;
+    }
+    // The page's area of a maximised game window: below the title bar.
+    Rect PageArea(Window game) const {
+        const Rect window = Geometry(game);
+        return {window.x, window.y + titleBarHeight, window.width, window.height - titleBarHeight};
+    }
+    // The scene on screen: sky above, floor below, not a flat fill or a stale frame's blank.
+    static bool SceneDrawn(const Image& page) {
+        const Rgb sky = page.PixelAt(page.Width() / 2, page.Height() / 8);
+        const Rgb floor = page.PixelAt(page.Width() / 2, page.Height() * 7 / 8);
+        return sky.b > sky.r + 40 && floor.g > floor.r + 30 && floor.g > floor.b;
+    }
+    static int PixelsChanged(const Image& before, const Image& after) {
+        int changed = 0;
+        for (int y = 0; y < before.Height(); y += 4)
+            for (int x = 0; x < before.Width(); x += 4)
+                changed += !Near(before.PixelAt(x, y), after.PixelAt(x, y), 8);
+        return changed;
+    }
     ::testing::AssertionResult ShownAndActive(Window game) {
         return WaitUntil([&] { return Viewable(X(), game) && ActiveWindow(X()) == game; }, 5s,
                          "the game window shown and active");
@@ -58,6 +81,43 @@ TEST_F(EngineGameTest, TheGamePageHasTheKeysFromTheFirstMomentAndAfterEveryWayBa
     ASSERT_TRUE(ShownAndActive(game));
     EXPECT_TRUE(PageGetsKey(XK_Up, "ArrowUp")) << "after a minimise and the taskbar";
     recorder->Take("engine game with its keys");
+}
+
+// The engine made the view's window a native one for the lock; on the software path such a view stayed one
+// flat colour after its window was unmapped and mapped again, or kept its last frame.
+TEST_F(EngineGameTest, AfterAPointerLockAndTheBossKeyTwiceTheSceneIsDrawnAndFollowsTheKeys) {
+    Window game = 0;
+    ASSERT_TRUE(OpenEngineGame(game));
+    ASSERT_TRUE(ShownAndActive(game));
+    const Rect page = PageArea(game);
+    input->Click({page.x + page.width / 2, page.y + page.height / 2});
+    ASSERT_TRUE(WaitUntil([&] { return PageSaid("pointerlock", "locked"); }, 5s, "the pointer locked"));
+    input->KeyTap(XK_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return PageSaid("pointerlock", "unlocked"); }, 5s, "the lock left"));
+
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(ShownAndActive(game));
+    std::optional<Image> shown;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shown = GrabArea(X(), page);
+            return shown && SceneDrawn(*shown);
+        },
+        5s, "the scene drawn again"));
+    ASSERT_TRUE(shown);
+    recorder->Take("scene after a lock and F10 twice");
+
+    for (int step = 0; step < 4; ++step)
+        ASSERT_TRUE(PageGetsKey(XK_Right, "ArrowRight"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::optional<Image> now = GrabArea(X(), page);
+            return now && SceneDrawn(*now) && PixelsChanged(*shown, *now) > 20;
+        },
+        5s, "the scene drawn as the player walks"));
+    recorder->Take("scene after four steps");
 }
 
 TEST_F(EngineGameTest, CleaningTheCacheKeepsTheSavedBestScoreAndFetchesTheGameFilesAgain) {

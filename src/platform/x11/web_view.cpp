@@ -51,6 +51,7 @@ WebView::WebView(WebContext& context, HWND shownFor, BrowserEvents& sink,
         hostWindow = RefGObject(GTK_WIDGET(topLevel->Window()));
         g_signal_connect(hostWindow.get(), "hide", G_CALLBACK(&WebView::OnHostHidden), this);
         g_signal_connect(hostWindow.get(), "show", G_CALLBACK(&WebView::OnHostShown), this);
+        g_signal_connect(hostWindow.get(), "map-event", G_CALLBACK(&WebView::OnHostMapped), this);
     }
 }
 
@@ -69,6 +70,31 @@ void WebView::OnHostHidden(GtkWidget*, gpointer self) {
 
 void WebView::OnHostShown(GtkWidget*, gpointer self) {
     webkit_web_view_set_is_muted(WEBKIT_WEB_VIEW(static_cast<WebView*>(self)->view.get()), FALSE);
+}
+
+gboolean WebView::OnHostMapped(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<WebView*>(self)->LeaveNativeWindow();
+    return FALSE;
+}
+
+// A pointer lock makes the view's window a native X window of its own (the engine asks for its X id), and on
+// the software path such a view draws nothing more once its top-level window was unmapped and mapped again:
+// a hide, a minimise, another workspace. Put back in its place, the view gets an ordinary window again and
+// draws on; its page runs on untouched.
+void WebView::LeaveNativeWindow() {
+    GdkWindow* own = gtk_widget_get_window(view.get());
+    TopLevelWindow* topLevel = host();
+    if (!own || !gdk_window_has_native(own) || !topLevel || !placedRect)
+        return;
+    GtkWidget* focus = gtk_window_get_focus(topLevel->Window());
+    const bool hadKeyboard = FocusWindow() == control ||
+                             (focus && (focus == view.get() || gtk_widget_is_ancestor(focus, view.get())));
+    // The view's own reference keeps it alive out of its container.
+    gtk_container_remove(GTK_CONTAINER(topLevel->Children()), view.get());
+    gtk_fixed_put(topLevel->Children(), view.get(), placedRect->left, placedRect->top);
+    PlaceView(*placedRect, placedVisible);
+    if (hadKeyboard && gtk_widget_get_visible(view.get()))
+        gtk_widget_grab_focus(view.get());
 }
 
 void WebView::Navigate(const std::u16string& url) {

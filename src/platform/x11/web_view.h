@@ -50,10 +50,12 @@ private:
     static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
     static void OnHostHidden(GtkWidget*, gpointer self);
     static void OnHostShown(GtkWidget*, gpointer self);
+    static gboolean OnHostMapped(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
 
     void Load(const std::string& address);
     void PlaceView(const RECT& rect, bool visible);
+    void LeaveNativeWindow();
 
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
     // Lets a navigation go on, under the view's autoplay rule.
