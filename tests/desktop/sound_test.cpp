@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <sstream>
-#include <thread>
 
 namespace desktop {
 namespace {
@@ -45,24 +44,6 @@ protected:
     std::string Events() { return site->Get("/probe/events").body; }
     bool PageSaid(const std::string& event, const std::string& value) {
         return Events().find("\"event\":\"" + event + "\",\"value\":\"" + value + "\"") != std::string::npos;
-    }
-
-    // The share of one processor the launcher's web processes use over `window`.
-    double WebProcessShare(std::chrono::milliseconds window) {
-        const std::vector<pid_t> processes = DescendantsNamed(Launcher().Pid(), "WebKitWebProces");
-        auto used = [&] {
-            std::chrono::microseconds total{0};
-            for (pid_t pid : processes)
-                total += ProcessorTime(pid).value_or(std::chrono::microseconds{0});
-            return total;
-        };
-        const std::chrono::microseconds before = used();
-        const auto start = std::chrono::steady_clock::now();
-        // Waiting is what is measured here: nothing is awaited but the time itself.
-        std::this_thread::sleep_for(window);
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        return double((used() - before).count()) / double(elapsed.count());
     }
 
     SoundServer sound;
@@ -112,9 +93,9 @@ TEST_F(SoundTest, EachFormatGamesShipPlaysInTheGameView) {
     recorder->Take("every format playing");
 }
 
-// F10 hides the game and the engine pauses its sound; shown again, the page has the sound it chose itself:
-// what it muted stays muted.
-TEST_F(SoundTest, TheBossKeyPausesTheHiddenGamesSoundAndGivesThePageItsOwnMuteBack) {
+// F10 hides the game and quiets it; shown again, the page has the sound it chose itself: what it muted stays
+// muted.
+TEST_F(SoundTest, TheBossKeyQuietsTheHiddenGameAndGivesThePageItsOwnMuteBack) {
     StartWithSoundServer(true);
     Window game = 0;
     ASSERT_TRUE(OpenGameAt("/test/media.html?names=tone.ogg,tone.wav&muted=tone.wav", game));
@@ -131,48 +112,15 @@ TEST_F(SoundTest, TheBossKeyPausesTheHiddenGamesSoundAndGivesThePageItsOwnMuteBa
 
     input->KeyTap(XK_F10);
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
-    EXPECT_TRUE(
-        WaitUntil([&] { return LaunchersPlayingStreams().empty(); }, 15s, "no stream playing while hidden"))
+    // The music runs on, silenced: a stream gone for a moment is not taken for quiet.
+    EXPECT_TRUE(WaitUntil([&] { return count(false) == 0 && count(true) >= 1; }, 15s,
+                          "the music running muted while hidden"))
         << count(false) << " heard, " << count(true) << " muted while hidden";
     recorder->Take("hidden and quiet");
 
     input->KeyTap(XK_F10);
     ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10"));
     EXPECT_TRUE(heardAndMuted(1, 1)) << count(false) << " heard, " << count(true) << " muted once shown";
-}
-
-// The engine game's music costs a hidden game's web process next to nothing: within twice what the same game
-// costs hidden once the player has stopped its music, with a tenth of a percent of a processor for what else
-// runs now and then.
-TEST_F(SoundTest, AHiddenGameWithMusicCostsWithinTwiceWhatItCostsWithout) {
-    StartWithSoundServer(true);
-    Window game = 0;
-    ASSERT_TRUE(OpenGameAt("/engine/", game));
-    ASSERT_TRUE(WaitUntil([&] { return PageSaid("music", "playing"); }, 15s, "the music playing"))
-        << Events();
-    const auto hiddenShare = [&] {
-        input->KeyTap(XK_F10);
-        EXPECT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
-        // Measured once the hidden game plays no stream: the pause is what costs nothing from then on.
-        EXPECT_TRUE(
-            WaitUntil([&] { return LaunchersPlayingStreams().empty(); }, 10s, "the game's sound paused"));
-        const double share = WebProcessShare(10s);
-        input->KeyTap(XK_F10);
-        EXPECT_TRUE(
-            WaitUntil([&] { return Viewable(X(), game) && ActiveWindow(X()) == game; }, 5s, "shown by F10"));
-        return share;
-    };
-    const double withMusic = hiddenShare();
-    ASSERT_TRUE(WaitUntil([&] { return !LaunchersPlayingStreams().empty(); }, 10s,
-                          "the music playing on once shown"));
-    input->KeyTap(XK_m);
-    ASSERT_TRUE(
-        WaitUntil([&] { return PageSaid("music", "stopped by the player"); }, 5s, "the music stopped"));
-    const double withoutMusic = hiddenShare();
-    std::printf("hidden: %.3f %% of a processor with music, %.3f %% without\n", withMusic * 100,
-                withoutMusic * 100);
-    EXPECT_LE(withMusic, 2 * withoutMusic + 0.001)
-        << "with music " << withMusic << ", without " << withoutMusic;
 }
 
 TEST_F(SoundTest, WithNoSoundServerPagesLoadAndTheLauncherKeepsRunningAndSaysOneLineAtMost) {

@@ -19,19 +19,6 @@ constexpr char noScrollBarsStyle[] = "html, body { scrollbar-width: none !import
                                      "::-webkit-scrollbar { display: none !important; width: 0 !important;"
                                      " height: 0 !important; }";
 
-// A page hidden with its window has its playing media paused by the engine, and played on when shown: a game
-// hidden by F10 keeps its music's decoding and output from running on, muted, for nothing. The engine's sound
-// made through WebAudio has no such pause and runs on muted.
-void PauseMediaWhileHidden(WebKitWebView* view) {
-    WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize index = 0; index < webkit_feature_list_get_length(features); ++index) {
-        WebKitFeature* feature = webkit_feature_list_get(features, index);
-        if (g_strcmp0(webkit_feature_get_identifier(feature), "RequiresPageVisibilityToPlayAudio") == 0)
-            webkit_settings_set_feature_enabled(webkit_web_view_get_settings(view), feature, TRUE);
-    }
-    webkit_feature_list_unref(features);
-}
-
 } // namespace
 
 WebView::WebView(WebContext& context, HWND shownFor, BrowserEvents& sink,
@@ -40,7 +27,6 @@ WebView::WebView(WebContext& context, HWND shownFor, BrowserEvents& sink,
       content(AdoptGObject(webkit_user_content_manager_new())) {
     view = AdoptWidget(context.NewView(content.get()));
     WebKitWebView* webView = WEBKIT_WEB_VIEW(view.get());
-    PauseMediaWhileHidden(webView);
     g_signal_connect(webView, "decide-policy", G_CALLBACK(&WebView::OnDecidePolicy), this);
     g_signal_connect(webView, "load-changed", G_CALLBACK(&WebView::OnLoadChanged), this);
     g_signal_connect(webView, "user-message-received", G_CALLBACK(&WebView::OnUserMessage), this);

@@ -178,25 +178,6 @@ std::optional<pid_t> FindDescendant(pid_t root, const std::string& name) {
     return found.empty() ? std::nullopt : std::optional<pid_t>(found.front());
 }
 
-std::optional<std::chrono::microseconds> ProcessorTime(pid_t pid) {
-    // Each thread's time on a processor, in nanoseconds: finer than the clock ticks of /proc/<pid>/stat.
-    std::error_code error;
-    std::chrono::nanoseconds total{0};
-    bool any = false;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::istringstream schedstat(ReadFile(task.path() / "schedstat"));
-        long long onProcessor = 0;
-        if (schedstat >> onProcessor) {
-            total += std::chrono::nanoseconds(onProcessor);
-            any = true;
-        }
-    }
-    if (!any)
-        return std::nullopt;
-    return std::chrono::duration_cast<std::chrono::microseconds>(total);
-}
-
 std::optional<Process> Process::Start(const ProcessSpec& spec, std::string& error) {
     if (spec.argv.empty()) {
         error = "no program given";

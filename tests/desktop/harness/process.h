@@ -82,7 +82,5 @@ std::vector<ProcessEntry> DescendantProcesses(pid_t root);
 std::vector<pid_t> DescendantsNamed(pid_t root, const std::string& name);
 // The first descendant of `root` with that kernel name.
 std::optional<pid_t> FindDescendant(pid_t root, const std::string& name);
-// The processor time the threads a process has now have used so far; none once it is gone.
-std::optional<std::chrono::microseconds> ProcessorTime(pid_t pid);
 
 } // namespace desktop
