@@ -31,9 +31,13 @@ HWND FindTarget(HWND window, POINT screen, LRESULT* hitTest) {
         return nullptr;
     if (!Windows().WindowRect(window).Contains(screen))
         return nullptr;
-    for (auto child = record->children.rbegin(); child != record->children.rend(); ++child)
+    // Asking a window may destroy windows, this one too: the children are walked from a copy.
+    const std::vector<HWND> children = record->children;
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
         if (HWND found = FindTarget(*child, screen, hitTest))
             return found;
+    if (!Windows().IsWindow(window))
+        return nullptr;
     LRESULT hit = Windows().Send(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     if (hit == HTTRANSPARENT)
         return nullptr;

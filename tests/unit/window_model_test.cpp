@@ -29,6 +29,8 @@ public:
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
         seen.insert(window);
         log.push_back({window, message, wParam, lParam});
+        if (message == WM_NCHITTEST && whenAsked)
+            whenAsked(window);
         if (message == WM_NCHITTEST && hitTest)
             return *hitTest;
         if (message == WM_PAINT && paint)
@@ -50,6 +52,7 @@ public:
     std::vector<MSG> log;
     std::set<HWND> seen;
     std::optional<LRESULT> hitTest;
+    std::function<void(HWND)> whenAsked; // runs as the window is asked what a point hits
     std::function<void(HWND)> paint;
 };
 
@@ -198,6 +201,20 @@ TEST_F(WindowModelTest, APressGoesToTheTopmostChildThatDoesNotAnswerTransparent)
     const auto& press = below.log.back();
     EXPECT_EQ(GET_X_LPARAM(press.lParam), 10) << "points arrive in the target's client coordinates";
     EXPECT_EQ(GET_Y_LPARAM(press.lParam), 20);
+}
+
+TEST_F(WindowModelTest, AWindowDestroyedWhileAPressIsPlacedTakesThePressWithIt) {
+    Recorder parentRecorder;
+    Recorder below;
+    Recorder top;
+    HWND parent = MakeWindow(parentRecorder, {100, 100, 200, 200}, WS_POPUP | WS_VISIBLE);
+    MakeWindow(below, {0, 0, 60, 60}, WS_CHILD | WS_VISIBLE, parent, 1);
+    MakeWindow(top, {0, 0, 60, 60}, WS_CHILD | WS_VISIBLE, parent, 2);
+    top.hitTest = HTTRANSPARENT;
+    top.whenAsked = [parent](HWND) { Windows().Destroy(parent); };
+    usertest::User().ButtonPressed(parent, {20, 30}, platform::MouseButton::Left, 1000);
+    EXPECT_FALSE(IsWindow(parent));
+    EXPECT_EQ(below.Count(WM_LBUTTONDOWN) + parentRecorder.Count(WM_LBUTTONDOWN), 0);
 }
 
 TEST_F(WindowModelTest, ACaptionHitStartsTheWindowManagersMoveInsteadOfAPress) {
