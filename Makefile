@@ -4,16 +4,24 @@ ASAN_BUILD ?= build-asan
 JOBS ?= 2
 CONFIGURE = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYUNZHAN_TRUSTED_CERT=$(abspath $(BUILD))/demo/cert.pem
 
-.PHONY: deps build run lint test test-asan clean package
+.PHONY: deps deps-run build build-run run lint test test-asan clean package
 
 deps:
 	@./scripts/install-deps.sh
+
+# A first run needs only the launcher, the demo site and the tour, and what builds and runs them.
+deps-run:
+	@./scripts/install-deps.sh run
 
 build: deps
 	@cmake -S . -B $(BUILD) $(CONFIGURE) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+build-run: deps-run
+	@cmake -S . -B $(BUILD) $(CONFIGURE) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target yunzhan yunzhan-demo tour
+
+run: build-run
 	@./scripts/run.sh $(BUILD)
 
 # The hygiene gate alone: formatting and clang-tidy; needs a configured build folder, not a built one.
