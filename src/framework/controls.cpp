@@ -5,10 +5,6 @@ const MessageMap& CButton::GetMessageMap() const {
     return map;
 }
 
-HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
-    return HBITMAP(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap)));
-}
-
 BOOL CToolTipCtrl::Create(CWnd* owner, DWORD style) {
     platform::CreateParams params;
     params.className = platform::toolTipClass;

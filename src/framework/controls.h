@@ -9,10 +9,7 @@ public:
     const MessageMap& GetMessageMap() const override;
 };
 
-class CStatic : public CWnd {
-public:
-    HBITMAP SetBitmap(HBITMAP bitmap);
-};
+class CStatic : public CWnd {};
 
 class CToolTipCtrl : public CWnd {
 public:

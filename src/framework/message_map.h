@@ -127,14 +127,6 @@ template <class T> MessageMapEntry OnWmHotKey(void (T::*handler)(UINT id, UINT m
             }};
 }
 
-template <class T> MessageMapEntry OnWmKeyDown(void (T::*handler)(UINT virtualKey, UINT repeat, UINT flags)) {
-    return {WM_KEYDOWN, 0, [handler](CWnd& window, UINT, WPARAM wParam, LPARAM lParam) {
-                (static_cast<T&>(window).*handler)(UINT(wParam), LOWORD(std::uintptr_t(lParam)),
-                                                   HIWORD(std::uintptr_t(lParam)));
-                return LRESULT(0);
-            }};
-}
-
 // The three mouse-button messages share one handler shape.
 template <class T>
 MessageMapEntry OnMouseMessage(UINT message, void (T::*handler)(UINT flags, CPoint point)) {

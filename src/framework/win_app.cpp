@@ -18,8 +18,6 @@ std::u16string ProgramName() {
 
 } // namespace
 
-const char* CMFCVisualManager::defaultManager = nullptr;
-
 CWinApp::CWinApp(const char16_t* appName) : m_pszAppName(appName ? appName : ProgramName()) {
     theApp = this;
 }

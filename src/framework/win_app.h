@@ -35,8 +35,8 @@ int AfxMessageBox(const char16_t* text, UINT type = MB_OK);
 class CShellManager {};
 class CMFCVisualManager {
 public:
-    static void SetDefaultManager(const char* runtimeClassName) { defaultManager = runtimeClassName; }
-    static const char* defaultManager;
+    // The windows draw their own look: no manager has anything to keep.
+    static void SetDefaultManager(const char*) {}
 };
 void ControlBarCleanUp();
 

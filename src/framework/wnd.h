@@ -15,7 +15,6 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     HWND m_hWnd = nullptr;
-    HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
     static CWnd* FromHandlePermanent(HWND window);
 
     // Binds this object to an existing window, which then answers through this object first.

@@ -102,11 +102,6 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
     return Blocks().erase(handle) ? nullptr : handle;
 }
 
-std::size_t GlobalSize(HGLOBAL handle) {
-    Block* block = Find(handle);
-    return block ? block->bytes.size() : 0;
-}
-
 HRESULT CreateStreamOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, IStream** stream) {
     if (!stream)
         return E_POINTER;

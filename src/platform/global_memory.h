@@ -12,7 +12,6 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
-std::size_t GlobalSize(HGLOBAL block);
 
 // A sequential read-only stream over a global block.
 class IStream : public IUnknown {

@@ -100,10 +100,6 @@ InputState::~InputState() {
         g_source_remove(hoverSource);
 }
 
-HWND WindowFromPoint(HWND topLevel, POINT point, LRESULT* hitTest) {
-    return FindTarget(topLevel, Windows().ClientToScreen(topLevel, point), hitTest);
-}
-
 POINT LastPointerPosition() {
     return State().lastPointer;
 }
@@ -194,10 +190,6 @@ HWND SetCaptureWindow(HWND window) {
 
 void ReleaseCaptureWindow() {
     State().capture = nullptr;
-}
-
-HWND CaptureWindow() {
-    return State().capture;
 }
 
 HWND SetFocusWindow(HWND window) {

@@ -10,12 +10,8 @@ namespace platform {
 // Where the pointer was last seen over one of our windows, in screen coordinates.
 POINT LastPointerPosition();
 
-// The window under a point of a top-level window, asking each candidate's WM_NCHITTEST.
-HWND WindowFromPoint(HWND topLevel, POINT point, LRESULT* hitTest = nullptr);
-
 HWND SetCaptureWindow(HWND window);
 void ReleaseCaptureWindow();
-HWND CaptureWindow();
 HWND SetFocusWindow(HWND window);
 HWND FocusWindow();
 

@@ -28,7 +28,7 @@ Platform::CurrentMark::~CurrentMark() {
 }
 
 Platform::Platform(const DisplayMaker& makeDisplay)
-    : mark(this), shown(makeDisplay()), display(*shown), windows(shown->TopLevels()) {
+    : mark(this), displayOwner(makeDisplay()), display(*displayOwner), windows(display.TopLevels()) {
     display.Connect(&reports);
     RegisterBuiltInClasses();
 }
@@ -37,7 +37,7 @@ Platform::~Platform() {
     windows.DestroyAll();
     display.Connect(nullptr);
     // The display's parts may still let go of what they registered here (a file in use, a source).
-    shown.reset();
+    displayOwner.reset();
 }
 
 Platform& Platform::Current() {

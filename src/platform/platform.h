@@ -52,7 +52,11 @@ public:
     GlobalMemoryState memory;
     FilesInUse files;
     UiCallState calls;
-    std::unique_ptr<Display> shown;
+
+private:
+    std::unique_ptr<Display> displayOwner; // made first among the parts that need it
+
+public:
     Display& display;
     // Last, so that it goes first: windows answer their last messages with everything else still there.
     WindowSystem windows;

@@ -125,13 +125,6 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
     return TRUE;
 }
 
-BOOL UpdateWindow(HWND window) {
-    if (!Windows().IsWindow(window))
-        return FALSE;
-    Windows().UpdateNow(window);
-    return TRUE;
-}
-
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) {
     return platform::RegisterHotKeyFor(window, id, modifiers, virtualKey) ? TRUE : FALSE;
 }

@@ -140,7 +140,7 @@ public:
     // gains it, whose answer (a dialog's) gives the keyboard to one of its controls.
     HWND SetActive(HWND window);
     HWND Active() const { return active; }
-    std::vector<HWND> TopLevels() const { return topLevels; }
+    std::vector<HWND> TopLevelHandles() const { return topLevels; } // bottom to top
     std::vector<HWND> OwnedBy(HWND owner) const;
     bool ReallyVisible(HWND window) const; // the window and all its parents
 

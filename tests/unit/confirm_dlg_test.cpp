@@ -266,11 +266,11 @@ TEST_F(ConfirmDlgTest, PaintingKeepsTheDialogsPlaceAmongWindows) {
         params.style = WS_POPUP | WS_VISIBLE;
         params.rect = {0, 0, 50, 50};
         HWND above = Windows().Create(params);
-        const std::vector<HWND> order = Windows().TopLevels();
+        const std::vector<HWND> order = Windows().TopLevelHandles();
         ASSERT_EQ(order.back(), above);
         InvalidateRect(window, nullptr, TRUE);
         Windows().UpdateNow(window);
-        EXPECT_EQ(Windows().TopLevels(), order);
+        EXPECT_EQ(Windows().TopLevelHandles(), order);
         EXPECT_EQ(Windows().Find(window)->rect, (RECT{512, 325, 768, 435}));
         Windows().Destroy(above);
     });

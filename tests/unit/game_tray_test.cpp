@@ -235,7 +235,8 @@ TEST_F(GameTrayTest, CleanCacheRunsTheCleanerToItsEndAndKeepsTheModeAndVisibilit
         EXPECT_TRUE(fs::is_empty(cookies));
         EXPECT_TRUE(fs::is_empty(cache));
         EXPECT_TRUE(display.webData.empty());
-        EXPECT_EQ(Windows().TopLevels().size(), 2u) << "the game window and its tool tips, the veil is gone";
+        EXPECT_EQ(Windows().TopLevelHandles().size(), 2u)
+            << "the game window and its tool tips, the veil is gone";
         EXPECT_EQ(game->windowMode, mode);
         EXPECT_EQ(WindowRect(), before);
         EXPECT_TRUE(Visible());

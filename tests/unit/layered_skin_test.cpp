@@ -109,7 +109,7 @@ TEST_F(LayeredSkinTest, PaintFromPngWithoutImageOrWindowChangesNothing) {
     LayeredWindowSkin noWindow;
     ASSERT_TRUE(noWindow.png.LoadFromResource(loginArtwork, AfxGetResourceHandle()));
     noWindow.PaintFromPng();
-    EXPECT_EQ(Windows().TopLevels().size(), 1u);
+    EXPECT_EQ(Windows().TopLevelHandles().size(), 1u);
     EXPECT_EQ(Windows().WindowRect(window), (RECT{5, 6, 25, 26}));
 }
 

@@ -44,7 +44,7 @@ TEST_F(LoginAppTest, ACloseRequestEndsTheRunWithStatusZeroAndLeavesNothingBehind
     WhenRunning([] { PostMessageW(AfxGetMainWnd()->m_hWnd, WM_CLOSE, 0, 0); });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.ExitInstance(), 0);
-    EXPECT_TRUE(Windows().TopLevels().empty());
+    EXPECT_TRUE(Windows().TopLevelHandles().empty());
     EXPECT_EQ(app.gameWindow, nullptr);
     EXPECT_EQ(app.externalDispatch, nullptr);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
@@ -58,7 +58,7 @@ TEST_F(LoginAppTest, AConfirmedExitFromThePanelEndsWithStatus16) {
     });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.ExitInstance(), 16);
-    EXPECT_TRUE(Windows().TopLevels().empty());
+    EXPECT_TRUE(Windows().TopLevelHandles().empty());
 }
 
 TEST_F(LoginAppTest, ACancelledExitLeavesTheProgramRunning) {
@@ -88,7 +88,7 @@ TEST_F(LoginAppTest, QuittingWithTheGameOpenDeletesTheGameWindowAndFreesItsKeysA
     EXPECT_EQ(app.gameWindow, nullptr);
     EXPECT_TRUE(display.grabbedKeys.empty());
     EXPECT_TRUE(display.messageBoxes.empty()) << "nothing the player cannot see is raised at shutdown";
-    EXPECT_TRUE(Windows().TopLevels().empty());
+    EXPECT_TRUE(Windows().TopLevelHandles().empty());
 }
 
 } // namespace

@@ -24,13 +24,6 @@ using CLSID = GUID;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 
-constexpr bool IsEqualGUID(const GUID& a, const GUID& b) {
-    return a == b;
-}
-constexpr bool IsEqualIID(REFIID a, REFIID b) {
-    return a == b;
-}
-
 inline constexpr IID IID_NULL = {};
 // {00000000-0000-0000-C000-000000000046}
 inline constexpr IID IID_IUnknown = {

@@ -114,7 +114,7 @@ void HeadlessDisplay::AnswerDialog(int templateNumber, std::function<void(HWND)>
     pending->timer = g_timeout_add(guint(deadline.count()), &HeadlessDisplay::AnswerExpired, pending.get());
     dialogAnswers.push_back(std::move(pending));
     // The dialog may be showing already.
-    for (HWND window : Windows().TopLevels())
+    for (HWND window : Windows().TopLevelHandles())
         LookForDialog(window);
 }
 
