@@ -1,5 +1,7 @@
-// yunzhan-demo --port N [--cert F --key F] [--log FILE]: the demo operator site on https://127.0.0.1.
+// yunzhan-demo --port N [--ws-port N --ws-idle S] [--cert F --key F] [--log FILE]: the demo operator site on
+// https://127.0.0.1, with a WebSocket echo beside it.
 
+#include "echo_listener.h"
 #include "site_routes.h"
 
 #include <httplib.h>
@@ -21,25 +23,40 @@ struct Options {
     std::string cert;
     std::string key;
     std::string log;
+    int wsPort = 0;
+    int wsIdleSeconds = 60;
 };
+
+std::optional<int> NumberIn(const std::string& value, long lowest, long highest) {
+    char* end = nullptr;
+    long number = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || number < lowest || number > highest) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
+}
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     // The build leaves the certificate and its key next to the program.
     std::filesystem::path here = std::filesystem::canonical("/proc/self/exe").parent_path();
-    Options options{8443, (here / "cert.pem").string(), (here / "key.pem").string(), ""};
+    Options options{8443, (here / "cert.pem").string(), (here / "key.pem").string(), "", 0, 60};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (i + 1 >= argc) {
             return std::nullopt;
         }
         std::string value = argv[++i];
-        if (name == "--port") {
-            char* end = nullptr;
-            long port = std::strtol(value.c_str(), &end, 10);
-            if (*end != '\0' || port < 0 || port > 65535) {
+        std::optional<int> number = NumberIn(value, 0, 65535);
+        if (name == "--port" || name == "--ws-port") {
+            if (!number) {
                 return std::nullopt;
             }
-            options.port = static_cast<int>(port);
+            (name == "--port" ? options.port : options.wsPort) = *number;
+        } else if (name == "--ws-idle") {
+            if (!number || *number == 0) {
+                return std::nullopt;
+            }
+            options.wsIdleSeconds = *number;
         } else if (name == "--cert") {
             options.cert = value;
         } else if (name == "--key") {
@@ -58,7 +75,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: yunzhan-demo [--port N] [--cert FILE --key FILE] [--log FILE]\n");
+        std::fprintf(
+            stderr,
+            "usage: yunzhan-demo [--port N] [--ws-port N] [--ws-idle SECONDS] [--cert FILE --key FILE] "
+            "[--log FILE]\n");
         return 2;
     }
 
@@ -76,6 +96,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     SiteState state(options->log);
+    EchoListenerOptions echoOptions{options->cert, options->key, options->wsPort, {}};
+    echoOptions.limits.idle = std::chrono::seconds(options->wsIdleSeconds);
+    std::unique_ptr<EchoListener> echo = EchoListener::Start(echoOptions, state);
+    if (!echo) {
+        std::fprintf(stderr, "yunzhan-demo: cannot listen for WebSockets on 127.0.0.1:%d\n", options->wsPort);
+        return 1;
+    }
+    state.echoPort = echo->Port();
     InstallSiteRoutes(server, state);
     // No SO_REUSEPORT: a second site on a taken port must fail, not share the port's connections.
     server.set_socket_options([](socket_t sock) {
@@ -104,11 +132,13 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
     std::printf("listening on https://localhost:%d\n", port);
+    std::printf("echo on wss://localhost:%d/echo\n", state.echoPort);
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.stop();
     serving.join();
+    echo->Stop();
     return 0;
 }

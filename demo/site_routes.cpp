@@ -43,21 +43,6 @@ std::string QueryOf(const httplib::Request& request) {
     return question == std::string::npos ? "" : request.target.substr(question + 1);
 }
 
-void RecordRequest(const httplib::Request& request, SiteState& state) {
-    std::string status = SessionStatus(request, state.sessions);
-    JsonObject record;
-    record.Add("method", request.method)
-        .Add("path", request.path)
-        .Add("query", QueryOf(request))
-        .Add("body", RequestHasBody(request))
-        .Add("cookie", status != "none")
-        .Add("session", status)
-        // A request a cache sends to check what it holds, rather than a fetch of the whole file.
-        .Add("conditional", request.has_header("If-None-Match") || request.has_header("If-Modified-Since"))
-        .Add("time", NowMilliseconds());
-    state.probes.Add("requests", record.Text());
-}
-
 std::string HtmlEscape(std::string_view text) {
     std::string escaped;
     for (char c : text) {
@@ -281,9 +266,13 @@ void InstallProbes(httplib::Server& server, SiteState& state) {
             SendJson(response, state.probes.ListJson(kind.name));
         });
     }
-    server.Get("/probe/requests", [&state](const httplib::Request&, httplib::Response& response) {
-        SendJson(response, state.probes.ListJson("requests"));
-    });
+    // The server's own records: every request, and what the WebSocket echo saw.
+    for (const char* kind : {"requests", "echo"}) {
+        server.Get(std::string("/probe/") + kind,
+                   [&state, kind](const httplib::Request&, httplib::Response& response) {
+                       SendJson(response, state.probes.ListJson(kind));
+                   });
+    }
     server.Post("/probe/reset", [&state](const httplib::Request&, httplib::Response& response) {
         state.probes.Reset();
         SendJson(response, JsonObject().Add("ok", true).Text());
@@ -302,7 +291,26 @@ void SetGameAddress(const httplib::Request& request, httplib::Response& response
     SendJson(response, JsonObject().Add("ok", true).Text());
 }
 
+void EchoPort(const httplib::Request&, httplib::Response& response, SiteState& state) {
+    SendJson(response, JsonObject().Add("port", double(state.echoPort)).Text());
+}
+
 } // namespace
+
+void RecordRequest(const httplib::Request& request, SiteState& state) {
+    std::string status = SessionStatus(request, state.sessions);
+    JsonObject record;
+    record.Add("method", request.method)
+        .Add("path", request.path)
+        .Add("query", QueryOf(request))
+        .Add("body", RequestHasBody(request))
+        .Add("cookie", status != "none")
+        .Add("session", status)
+        // A request a cache sends to check what it holds, rather than a fetch of the whole file.
+        .Add("conditional", request.has_header("If-None-Match") || request.has_header("If-Modified-Since"))
+        .Add("time", NowMilliseconds());
+    state.probes.Add("requests", record.Text());
+}
 
 void InstallSiteRoutes(httplib::Server& server, SiteState& state) {
     // Reading the probes is not one of the requests the tests look for.
@@ -321,6 +329,7 @@ void InstallSiteRoutes(httplib::Server& server, SiteState& state) {
     server.Post("/api/login", withState(Login));
     server.Post("/api/logout", withState(Logout));
     server.Get("/api/me", withState(Me));
+    server.Get("/api/echo", withState(EchoPort));
     server.Post("/bench/game-address", withState(SetGameAddress));
     server.Get("/game/", withState(GamePage));
     server.Post("/game/", withState(GamePage));

@@ -9,13 +9,16 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+} // namespace httplib
 
 struct SiteState {
     explicit SiteState(const std::string& logPath) : probes(logPath) {}
 
     SessionStore sessions;
     ProbeStore probes;
+    // The WebSocket echo's port, set before the site serves; pages learn it from /api/echo.
+    int echoPort = 0;
 
     // Where sign-in sends the player instead of the game page, for benchmarks; empty: the game page.
     std::string GameAddress() const {
@@ -33,3 +36,7 @@ private:
 };
 
 void InstallSiteRoutes(httplib::Server& server, SiteState& state);
+
+// Adds the request to /probe/requests (and the log file); the echo listener's handshakes are recorded here
+// too.
+void RecordRequest(const httplib::Request& request, SiteState& state);

@@ -12,4 +12,13 @@ if(TARGET yunzhan-demo)
         DEMO_UNTRUSTED_CERT="${demo_dir}/untrusted-cert.pem"
         DEMO_UNTRUSTED_KEY="${demo_dir}/untrusted-key.pem")
     add_dependencies(demo_site_test yunzhan-demo)
+
+    # The site's WebSocket echo, spoken to by an OpenSSL client of the test's own.
+    yunzhan_unit_test(demo_echo_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/demo_echo_test.cpp
+                      LIBS PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
+    target_compile_definitions(demo_echo_test PRIVATE
+        CPPHTTPLIB_OPENSSL_SUPPORT
+        DEMO_PROGRAM="$<TARGET_FILE:yunzhan-demo>"
+        DEMO_CERT="${YUNZHAN_DEMO_CERT}")
+    add_dependencies(demo_echo_test yunzhan-demo)
 endif()

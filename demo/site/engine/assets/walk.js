@@ -128,6 +128,8 @@
         steps += 1;
         stepsText.textContent = String(steps);
         saveBest();
+        // Other parts of the page (echo.js) follow the walk without reaching into it.
+        window.dispatchEvent(new CustomEvent("engine-step", { detail: { steps: steps } }));
     }
 
     window.addEventListener("keydown", function (event) {
