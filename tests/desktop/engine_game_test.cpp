@@ -57,9 +57,19 @@ protected:
                 changed += !Near(before.PixelAt(x, y), after.PixelAt(x, y), 8);
         return changed;
     }
+    // Until the window manager has given the keyboard to another window, the server drops every key, hot
+    // keys too.
+    ::testing::AssertionResult HideWithF10(Window game) {
+        input->KeyTap(XK_F10);
+        return WaitUntil([&] { return !Viewable(X(), game) && FocusedWindow(X()) != None; }, 5s,
+                         "hidden by F10, the keyboard elsewhere");
+    }
     ::testing::AssertionResult ShownAndActive(Window game) {
-        return WaitUntil([&] { return Viewable(X(), game) && ActiveWindow(X()) == game; }, 5s,
-                         "the game window shown and active");
+        // The window manager names the active window and gives it the keyboard in two steps: a key is only
+        // the page's once the window has the X input focus.
+        return WaitUntil(
+            [&] { return Viewable(X(), game) && ActiveWindow(X()) == game && FocusWithin(X(), game); }, 5s,
+            "the game window shown, active and with the keyboard");
     }
 };
 
@@ -68,12 +78,16 @@ TEST_F(EngineGameTest, TheGamePageHasTheKeysFromTheFirstMomentAndAfterEveryWayBa
     ASSERT_TRUE(OpenEngineGame(game));
     ASSERT_TRUE(ShownAndActive(game));
     EXPECT_TRUE(PageGetsKey(XK_Right, "ArrowRight")) << "right after sign-in";
+    // The game talks to its server: each step goes there and back over a WebSocket.
+    EXPECT_TRUE(WaitUntil([&] { return PageSaid("echo", "step 1"); }, 10s, "the first step echoed"))
+        << Events();
 
-    input->KeyTap(XK_F10);
-    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
+    ASSERT_TRUE(HideWithF10(game));
     input->KeyTap(XK_F10);
     ASSERT_TRUE(ShownAndActive(game));
     EXPECT_TRUE(PageGetsKey(XK_Left, "ArrowLeft")) << "after F10 twice";
+    EXPECT_TRUE(WaitUntil([&] { return PageSaid("echo", "step 2"); }, 10s, "a step echoed after F10 twice"))
+        << Events();
 
     ClickButton(TitleButtonCentre(Geometry(game), Maximised().width, minimizeButton));
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "minimised"));
@@ -95,8 +109,7 @@ TEST_F(EngineGameTest, AfterAPointerLockAndTheBossKeyTwiceTheSceneIsDrawnAndFoll
     input->KeyTap(XK_Escape);
     ASSERT_TRUE(WaitUntil([&] { return PageSaid("pointerlock", "unlocked"); }, 5s, "the lock left"));
 
-    input->KeyTap(XK_F10);
-    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10"));
+    ASSERT_TRUE(HideWithF10(game));
     input->KeyTap(XK_F10);
     ASSERT_TRUE(ShownAndActive(game));
     std::optional<Image> shown;

@@ -339,6 +339,15 @@ Window FocusedWindow(::Display* display) {
     return focus;
 }
 
+bool FocusWithin(::Display* display, Window window) {
+    const Window root = Root(display);
+    for (std::optional<Window> at = FocusedWindow(display); at && *at != None && *at != root;
+         at = Parent(display, *at))
+        if (*at == window)
+            return true;
+    return false;
+}
+
 std::optional<Window> SelectionOwner(::Display* display, const char* selection) {
     Window owner = XGetSelectionOwner(display, InternAtom(display, selection));
     if (owner == None) {

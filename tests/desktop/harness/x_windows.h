@@ -80,6 +80,8 @@ std::optional<long> WmState(::Display* display, Window window);
 std::optional<Rect> WorkArea(::Display* display);
 std::optional<Window> ActiveWindow(::Display* display);
 Window FocusedWindow(::Display* display);
+// Whether the X input focus is on the window or on a window inside it (a toolkit's own focus window).
+bool FocusWithin(::Display* display, Window window);
 
 std::optional<Window> SelectionOwner(::Display* display, const char* selection);
 // The tray's manager window (owner of _NET_SYSTEM_TRAY_S0), and the icons embedded in the tray: windows
