@@ -330,17 +330,7 @@ TEST(DemoEchoProcess, RefusesBadWebSocketOptions) {
     for (std::vector<std::string> arguments :
          {std::vector<std::string>{"--ws-port", "70000"}, {"--ws-port", "x"}, {"--ws-idle", "0"}}) {
         SCOPED_TRACE(arguments[0] + " " + arguments[1]);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDERR_FILENO);
-            execl(DEMO_PROGRAM, DEMO_PROGRAM, arguments[0].c_str(), arguments[1].c_str(), nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(DemoExitStatus(arguments), 2);
     }
 }
 

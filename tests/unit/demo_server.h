@@ -108,3 +108,23 @@ private:
     pid_t pid = -1;
     platform::UniqueFd readFd;
 };
+
+// Runs the demo program with `arguments`, its error output thrown away, and gives its exit status (-1: it did
+// not exit by itself).
+inline int DemoExitStatus(const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(DEMO_PROGRAM)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(DEMO_PROGRAM, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}

@@ -432,17 +432,7 @@ TEST(DemoSiteProcess, EndsCleanlyOnSigtermWithConnectionsOpen) {
 }
 
 TEST(DemoSiteProcess, RefusesUnknownOptions) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        execl(DEMO_PROGRAM, DEMO_PROGRAM, "--colour", "jade", nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(DemoExitStatus({"--colour", "jade"}), 2);
 }
 
 } // namespace
