@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace desktop {
 namespace {
@@ -104,6 +105,16 @@ std::optional<DemoSite> DemoSite::StartOnce(const DemoSiteOptions& options, std:
     if (!listening || !server.IsRunning()) {
         error = "the demo site did not start: " + server.Stdout() + server.Stderr();
         return std::nullopt;
+    }
+    if (site.port == 0) {
+        // "listening on https://localhost:N"
+        const std::string said = server.Stdout();
+        const std::size_t colon = said.find(':', said.find("localhost"));
+        site.port = colon == std::string::npos ? 0 : std::atoi(said.c_str() + colon + 1);
+        if (site.port <= 0) {
+            error = "the demo site named no port: " + said;
+            return std::nullopt;
+        }
     }
     return site;
 }

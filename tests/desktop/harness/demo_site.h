@@ -24,7 +24,7 @@ HttpResult HttpsPost(int port, const std::string& path, const std::string& body,
                      const std::string& contentType, const std::optional<std::filesystem::path>& certificate);
 
 struct DemoSiteOptions {
-    int port = 8443;
+    int port = 8443; // 0: the site takes a free port of its choosing
     // Default: YUNZHAN_DEMO_BINARY.
     std::optional<std::filesystem::path> binary;
     // Default: the site's own certificate (YUNZHAN_DEMO_CERT is trusted for the probes).

@@ -25,6 +25,15 @@ platform::UniqueFd BindLoopback(int port) {
     return fd;
 }
 
+int UnusedPort() {
+    platform::UniqueFd fd = BindLoopback(0);
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (!fd || getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
 namespace {
 
 platform::UniqueFd Listen(int port) {

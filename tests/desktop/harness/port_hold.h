@@ -14,6 +14,9 @@ namespace desktop {
 // A socket bound to the port on the loopback address, or none when something else holds the port. Closed
 // connections of an earlier server may linger on the port: they do not keep it taken.
 platform::UniqueFd BindLoopback(int port);
+// A port on the loopback address that nobody held a moment ago (0 if none could be had). Another program may
+// take it before the caller does: where a server can choose its own port, let it.
+int UnusedPort();
 
 class PortHold {
 public:

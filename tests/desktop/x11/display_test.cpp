@@ -2,7 +2,7 @@
 // on it and prints what its model receives, while the test reads the screen and the window manager's view
 // and plays the user with XTest.
 #include "harness.h"
-#include "platform/unique_fd.h"
+#include "port_hold.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,20 +30,6 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-// A port nobody listens on now, so tests in other build folders may run their own sites at the same time.
-int FreePort() {
-    const platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    return port;
 }
 
 class X11DisplayTest : public ::testing::Test {
@@ -716,7 +699,7 @@ protected:
             return;
         std::string error;
         DemoSiteOptions options;
-        options.port = FreePort();
+        options.port = 0; // other build folders' tests may run their own sites meanwhile
         site = DemoSite::Start(options, error);
         ASSERT_TRUE(site) << error;
     }
@@ -833,7 +816,7 @@ TEST_F(X11WebTest, CookiesOfASignedInPlayerPersistIntoTheNextProcess) {
 }
 
 TEST_F(X11WebTest, AFailedLoadShowsTheErrorPageUnreportedAndItsRetriesFindTheSiteOnceItIsUp) {
-    const int port = FreePort();
+    const int port = UnusedPort();
     const std::string page = "https://localhost:" + std::to_string(port) + "/test/static.html";
     probe = StartProbe("web-down", {"web", page});
     ASSERT_TRUE(probe);
