@@ -49,31 +49,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// The length of the well-formed character at text[i] with its value in c, or 0 when the byte there starts
-// none.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
-    const auto lead = std::uint8_t(text[i]);
-    const std::size_t length = lead < 0x80           ? 1
-                               : (lead >> 5) == 0x6  ? 2
-                               : (lead >> 4) == 0xE  ? 3
-                               : (lead >> 3) == 0x1E ? 4
-                                                     : 0;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = std::uint8_t(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < smallest[length] || IsSurrogate(c) || c > 0x10FFFF)
-        return 0;
-    return length;
-}
-
 // The character at text[i], a surrogate pair joined, and i moved past it; a lone surrogate comes as itself.
 char32_t ReadUtf16(std::u16string_view text, std::size_t& i) {
     const char32_t c = text[i++];
@@ -96,6 +71,29 @@ template <typename StandIn> std::u16string DecodeToUtf16(std::string_view text, 
 }
 
 } // namespace
+
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& code) {
+    const auto lead = std::uint8_t(text[at]);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = std::uint8_t(text[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || IsSurrogate(code) || code > 0x10FFFF)
+        return 0;
+    return length;
+}
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     return DecodeToUtf16(text, [](std::uint8_t) { return replacement; });

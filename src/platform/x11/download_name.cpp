@@ -1,7 +1,8 @@
 #include "platform/x11/download_name.h"
 
+#include "platform/text.h"
+
 #include <cstdint>
-#include <optional>
 
 namespace platform::x11 {
 
@@ -9,41 +10,6 @@ namespace {
 
 // An extension longer than this is part of the name, not worth keeping over the name's start.
 constexpr std::size_t maxKeptExtensionBytes = 16;
-
-struct Decoded {
-    char32_t code;
-    std::size_t length;
-};
-
-// One UTF-8 sequence at the start of `text`, or nothing when it is not well formed.
-std::optional<Decoded> DecodeOne(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead < 0x80)
-        return Decoded{lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, code = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code = lead & 0x07, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length)
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return std::nullopt;
-    return Decoded{code, length};
-}
 
 bool IsControl(char32_t code) {
     return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
@@ -53,11 +19,12 @@ bool IsControl(char32_t code) {
 std::string LastPartWithoutControls(std::string_view suggested) {
     std::string name;
     while (!suggested.empty()) {
-        const std::optional<Decoded> one = DecodeOne(suggested);
-        const std::size_t length = one ? one->length : 1;
-        if (one && (one->code == '/' || one->code == '\\'))
+        char32_t code = 0;
+        const std::size_t decoded = DecodeUtf8(suggested, 0, code);
+        const std::size_t length = decoded ? decoded : 1;
+        if (decoded && (code == '/' || code == '\\'))
             name.clear();
-        else if (one && !IsControl(one->code))
+        else if (decoded && !IsControl(code))
             name.append(suggested.substr(0, length));
         suggested.remove_prefix(length);
     }
