@@ -31,10 +31,22 @@ void GtkWindows::TopLevelCreated(HWND window) {
 
 void GtkWindows::TopLevelDestroyed(HWND window) {
     auto node = windows.extract(window);
+    if (!node)
+        return;
     // Windows kept above it are let go before it goes.
     for (auto& [handle, topLevel] : windows)
-        if (node && gtk_window_get_transient_for(topLevel->Window()) == node.mapped()->Window())
+        if (gtk_window_get_transient_for(topLevel->Window()) == node.mapped()->Window())
             gtk_window_set_transient_for(topLevel->Window(), nullptr);
+    node.mapped()->Retire();
+    retired.push_back(std::move(node.mapped()));
+    retiredSource.StartMilliseconds(0, &GtkWindows::FreeRetired, this);
+}
+
+gboolean GtkWindows::FreeRetired(gpointer data) {
+    auto* self = static_cast<GtkWindows*>(data);
+    self->retiredSource.Fired();
+    self->retired.clear();
+    return G_SOURCE_REMOVE;
 }
 
 // An owned window stays above its owner while the owner is seen, as the system keeps it. A hidden owner must

@@ -4,10 +4,12 @@
 
 #include "platform/display.h"
 #include "platform/x11/frame_moves.h"
+#include "platform/x11/timeout_source.h"
 #include "platform/x11/top_level_window.h"
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -36,12 +38,17 @@ private:
     // The window manager moved windows without the launcher asking: owned windows follow their owners.
     void OwnersMoved();
     static gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer self);
+    static gboolean FreeRetired(gpointer self);
 
     std::map<HWND, std::unique_ptr<TopLevelWindow>> windows;
     DisplayReports* reports = nullptr;
     GdkCursor* cursor = nullptr; // held by the shell
     bool placingWindowManager = false;
     std::unique_ptr<FrameMoves> frameMoves; // only under a window manager that places windows itself
+    // Windows the model destroyed, hidden and silent, freed once the main loop is back: a window may be
+    // destroyed from inside one of its own handlers (the return to login closes the game from its button).
+    std::vector<std::unique_ptr<TopLevelWindow>> retired;
+    TimeoutSource retiredSource;
 };
 
 } // namespace platform::x11

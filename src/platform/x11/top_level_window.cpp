@@ -99,6 +99,13 @@ TopLevelWindow::~TopLevelWindow() {
     g_signal_handlers_disconnect_by_data(window.get(), this);
 }
 
+void TopLevelWindow::Retire() {
+    g_signal_handlers_disconnect_by_data(window.get(), this);
+    if (pressWatch)
+        g_signal_handlers_disconnect_by_data(pressWatch.get(), this);
+    gtk_widget_hide(window.get());
+}
+
 void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientParent, POINT ownerOffBy) {
     GtkWindow* gtkWindow = Window();
     if (const std::string text = Utf16ToUtf8(record.text);

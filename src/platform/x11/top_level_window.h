@@ -22,6 +22,8 @@ public:
     // override-redirect from the start (the window manager reads that only when the X window is made).
     TopLevelWindow(HWND handle, DisplayReports& reports, bool attached = false);
     ~TopLevelWindow();
+    // Its model window is gone: hidden at once, it reports nothing more until it is freed.
+    void Retire();
     TopLevelWindow(const TopLevelWindow&) = delete;
     TopLevelWindow& operator=(const TopLevelWindow&) = delete;
 
