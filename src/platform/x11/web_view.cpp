@@ -84,7 +84,8 @@ gboolean WebView::OnHostMapped(GtkWidget*, GdkEvent*, gpointer self) {
 void WebView::LeaveNativeWindow() {
     GdkWindow* own = gtk_widget_get_window(view.get());
     TopLevelWindow* topLevel = host();
-    if (!own || !gdk_window_has_native(own) || !topLevel || !placedRect)
+    if (!own || !gdk_window_has_native(own) || !topLevel || !placedRect ||
+        gtk_widget_get_parent(view.get()) != GTK_WIDGET(topLevel->Children()))
         return;
     GtkWidget* focus = gtk_window_get_focus(topLevel->Window());
     const bool hadKeyboard = FocusWindow() == control ||
