@@ -37,5 +37,16 @@
         error: external.error,
     });
 
-    window.yunzhanProbe = { send: send, external: external, isFrame: isFrame() };
+    // A page that the benchmarks time says when its load event came, in its own clock and the wall clock.
+    function reportLoad() {
+        window.addEventListener("load", function () {
+            send("load", {
+                page: location.pathname,
+                perfNow: performance.now().toFixed(3),
+                dateNow: String(Date.now()),
+            });
+        });
+    }
+
+    window.yunzhanProbe = { send: send, external: external, isFrame: isFrame(), reportLoad: reportLoad };
 })();

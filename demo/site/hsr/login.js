@@ -82,11 +82,5 @@
         })
         .catch(function () {});
 
-    window.addEventListener("load", function () {
-        window.yunzhanProbe.send("load", {
-            page: location.pathname,
-            perfNow: performance.now().toFixed(3),
-            dateNow: String(Date.now()),
-        });
-    });
+    window.yunzhanProbe.reportLoad();
 })();
