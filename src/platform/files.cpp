@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr DWORD ERROR_DIRECTORY = 267;
-
 struct ListedEntry {
     std::u16string name;
     DWORD attributes = 0;

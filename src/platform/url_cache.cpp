@@ -15,9 +15,6 @@
 
 namespace {
 
-// The user-interface thread did not answer: it was busy waiting for this thread.
-constexpr DWORD ERROR_OPERATION_ABORTED = 995;
-
 constexpr std::u16string_view cookiePrefix = u"Cookie:";
 constexpr std::u16string_view otherPrefix = u"Cache:";
 
