@@ -301,8 +301,6 @@ void WindowSystem::Minimize(WindowRecord& record) {
         }
     }
     if (!record.destroyed)
-        Deactivate(record.handle);
-    if (!record.destroyed)
         Send(record.handle, WM_SIZE, SIZE_MINIMIZED, 0);
 }
 

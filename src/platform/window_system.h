@@ -179,7 +179,8 @@ private:
     void PresentDirty();
     void Minimize(WindowRecord& record);
     void Restore(WindowRecord& record);
-    // A hidden or minimised window is active no more, and its controls lose the keyboard.
+    // A hidden window is active no more, and its controls lose the keyboard. A minimised one stays active,
+    // and its page keeps the keyboard for when the desktop restores it.
     void Deactivate(HWND window);
     void LeaveKeyboard(HWND topLevel);
 

@@ -158,6 +158,7 @@ TEST_F(HandOffTest, TheGamePageHasTheKeyboardFromItsFirstPageAndAfterEveryWayBac
     struct WayBack {
         const char* name;
         std::function<void(HWND game)> away;
+        bool keysLeave; // a minimised window keeps them for its restore
     };
     const WayBack waysBack[] = {
         {"the boss key twice",
@@ -165,14 +166,16 @@ TEST_F(HandOffTest, TheGamePageHasTheKeyboardFromItsFirstPageAndAfterEveryWayBac
              app.gameWindow->ToggleVisibility();
              EXPECT_FALSE(IsWindowVisible(game));
              app.gameWindow->ToggleVisibility();
-         }},
+         },
+         true},
         {"minimised and restored",
          [](HWND game) {
              usertest::User().WindowMinimized(game, true);
              usertest::User().WindowMinimized(game, false);
-         }},
+         },
+         false},
         {"another window, then a click on the title bar",
-         [other](HWND) { usertest::User().WindowActivated(other); }},
+         [other](HWND) { usertest::User().WindowActivated(other); }, true},
     };
 
     EXPECT_TRUE(LoginPage().PageNavigates(gameAddress));
@@ -184,7 +187,9 @@ TEST_F(HandOffTest, TheGamePageHasTheKeyboardFromItsFirstPageAndAfterEveryWayBac
     for (const WayBack& way : waysBack) {
         SCOPED_TRACE(way.name);
         way.away(game);
-        EXPECT_NE(GetFocus(), page) << "the keys went with the window";
+        if (way.keysLeave) {
+            EXPECT_NE(GetFocus(), page) << "the keys went with the window";
+        }
         // The window manager gives the window back the keyboard.
         usertest::User().WindowActivated(game);
         EXPECT_EQ(Windows().Active(), game);
