@@ -1,6 +1,6 @@
 #include "proc_stats.h"
 
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <dirent.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 #include "proc_stats.h"
 
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

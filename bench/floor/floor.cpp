@@ -6,7 +6,7 @@
 // SIGUSR1 signs in on the demo login page through its own form; SIGTERM ends the program.
 // BENCH_FLOOR_SANDBOX=1 runs its web processes in the engine's bubblewrap sandbox, as the launcher does.
 
-#include "platform/glib_ptr.h"
+#include "platform/support/glib_ptr.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>

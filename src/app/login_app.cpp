@@ -6,7 +6,7 @@
 #include "browser/imp_idispatch.h"
 #include "login/login_active_dlg.h"
 #include "login/login_dlg.h"
-#include "platform/gdiplus.h"
+#include "platform/win32/gdiplus.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The launcher's entry: the real display, then the application object's run.
 #include "app/command_line.h"
 #include "app/login_app.h"
+#include "platform/gtk/gtk_display.h"
 #include "platform/platform.h"
-#include "platform/x11/gtk_display.h"
 
 #include <malloc.h>
 

@@ -1,9 +1,9 @@
 #include "cache/clean_cache_dlg.h"
 
-#include "platform/module.h"
-#include "platform/shell.h"
-#include "platform/thread.h"
-#include "platform/win_api.h"
+#include "platform/win32/module.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/thread.h"
+#include "platform/win32/win_api.h"
 #include "skin/window_painting.h"
 
 namespace {

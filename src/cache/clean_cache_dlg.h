@@ -6,7 +6,7 @@
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/gdi_objects.h"
-#include "platform/kernel_handle.h"
+#include "platform/win32/kernel_handle.h"
 #include "skin/layered_window_skin.h"
 
 #include <atomic>

@@ -2,10 +2,10 @@
 // temporary-internet-files folder. Each pass ends after the entry at hand once the dialog asks to cancel.
 #include "cache/clean_cache_dlg.h"
 
-#include "platform/files.h"
-#include "platform/special_folders.h"
-#include "platform/url_cache.h"
-#include "platform/win_api.h"
+#include "platform/win32/files.h"
+#include "platform/win32/special_folders.h"
+#include "platform/win32/url_cache.h"
+#include "platform/win32/win_api.h"
 
 #include <memory>
 #include <string_view>

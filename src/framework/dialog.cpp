@@ -2,10 +2,10 @@
 
 #include "framework/win_app.h"
 #include "platform/controls/controls.h"
-#include "platform/default_procedure.h"
-#include "platform/dialog_focus.h"
-#include "platform/message_loop.h"
-#include "platform/win_api.h"
+#include "platform/model/dialog_focus.h"
+#include "platform/model/message_loop.h"
+#include "platform/win32/default_procedure.h"
+#include "platform/win32/win_api.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // Owning wrappers for device contexts, bitmaps, brushes and fonts: each releases its handle when it goes.
 #pragma once
 
-#include "platform/gdi.h"
-#include "platform/module.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/module.h"
 
 class CWnd;
 

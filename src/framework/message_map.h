@@ -2,9 +2,9 @@
 // the message's, unpacked here once, so handlers never take WPARAM or LPARAM apart themselves.
 #pragma once
 
-#include "platform/gdi.h"
-#include "platform/shell.h"
-#include "platform/win_types.h"
+#include "platform/contract/win_types.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/shell.h"
 
 #include <functional>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 #include "platform/com/doc_host_ui_handler.h"
 #include "platform/controls/browser_control.h"
 #include "platform/controls/controls.h"
-#include "platform/window_system.h"
+#include "platform/model/window_system.h"
 
 namespace {
 

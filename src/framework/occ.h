@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/com/unknown.h"
-#include "platform/display.h"
+#include "platform/contract/display.h"
 #include "platform/resources/dialog_template.h"
 
 #include <memory>

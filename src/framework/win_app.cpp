@@ -1,7 +1,7 @@
 #include "framework/win_app.h"
 
-#include "platform/message_loop.h"
-#include "platform/text.h"
+#include "platform/model/message_loop.h"
+#include "platform/support/text.h"
 
 #include <filesystem>
 #include <system_error>

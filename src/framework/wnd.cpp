@@ -2,11 +2,11 @@
 
 #include "framework/gdi_objects.h"
 #include "platform/controls/controls.h"
-#include "platform/input.h"
-#include "platform/message_loop.h"
+#include "platform/model/input.h"
+#include "platform/model/message_loop.h"
+#include "platform/model/window_system.h"
 #include "platform/platform.h"
-#include "platform/win_api.h"
-#include "platform/window_system.h"
+#include "platform/win32/win_api.h"
 
 #include <algorithm>
 #include <deque>

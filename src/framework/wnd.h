@@ -3,7 +3,7 @@
 
 #include "framework/event_sink.h"
 #include "framework/message_map.h"
-#include "platform/window_system.h"
+#include "platform/model/window_system.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "game/confirm_dlg.h"
 
-#include "platform/win_api.h"
+#include "platform/win32/win_api.h"
 #include "skin/window_painting.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "game/confirm_exit.h"
 
 #include "game/confirm_dlg.h"
-#include "platform/win_api.h"
+#include "platform/win32/win_api.h"
 
 void ConfirmExit() {
     CConfirmDlg dialog;

@@ -1,7 +1,7 @@
 // The game window's control numbers and the numbers of its images, shared by the files of CGameDialog.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/contract/win_types.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include "game/confirm_exit.h"
 #include "game/game_controls.h"
 #include "platform/controls/browser_control.h"
-#include "platform/module.h"
-#include "platform/win_api.h"
+#include "platform/win32/module.h"
+#include "platform/win32/win_api.h"
 
 using namespace game;
 

@@ -6,7 +6,7 @@
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/gdi_objects.h"
-#include "platform/shell.h"
+#include "platform/win32/shell.h"
 #include "skin/png_button.h"
 
 #include <memory>

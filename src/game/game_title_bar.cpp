@@ -2,8 +2,8 @@
 #include "game/game_controls.h"
 #include "game/game_dialog.h"
 
-#include "platform/module.h"
-#include "platform/win_api.h"
+#include "platform/win32/module.h"
+#include "platform/win32/win_api.h"
 #include "skin/window_painting.h"
 
 using namespace game;

@@ -7,8 +7,8 @@
 #include "cache/clean_cache_dlg.h"
 #include "game/confirm_dlg.h"
 #include "game/confirm_exit.h"
-#include "platform/module.h"
-#include "platform/win_api.h"
+#include "platform/win32/module.h"
+#include "platform/win32/win_api.h"
 
 #include <algorithm>
 #include <string_view>

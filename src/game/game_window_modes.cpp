@@ -4,7 +4,7 @@
 #include "game/game_dialog.h"
 
 #include "framework/win_app.h"
-#include "platform/win_api.h"
+#include "platform/win32/win_api.h"
 
 using namespace game;
 

@@ -3,8 +3,8 @@
 #include "app/hand_off.h"
 #include "game/confirm_exit.h"
 #include "login/login_dlg.h"
-#include "platform/shell.h"
-#include "platform/text.h"
+#include "platform/support/text.h"
+#include "platform/win32/shell.h"
 
 namespace {
 

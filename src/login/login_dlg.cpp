@@ -2,7 +2,7 @@
 
 #include "framework/gdi_objects.h"
 #include "login/login_active_dlg.h"
-#include "platform/shell.h"
+#include "platform/win32/shell.h"
 #include "skin/window_painting.h"
 
 namespace {

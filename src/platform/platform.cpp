@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 
 #include "platform/controls/controls.h"
+#include "platform/win32/default_procedure.h"
+#include "platform/win32/shell.h"
 
 #include <atomic>
 #include <cstdio>
@@ -28,17 +30,11 @@ Platform::CurrentMark::~CurrentMark() {
 }
 
 Platform::Platform(const DisplayMaker& makeDisplay)
-    : mark(this), displayOwner(makeDisplay()), display(*displayOwner), windows(display.TopLevels()) {
-    display.Connect(&reports);
+    : mark(this), model(makeDisplay, ModelHooks{&DefaultWindowProcedure, &ForgetTrayIcons}) {
     RegisterBuiltInClasses();
 }
 
-Platform::~Platform() {
-    windows.DestroyAll();
-    display.Connect(nullptr);
-    // The display's parts may still let go of what they registered here (a file in use, a source).
-    displayOwner.reset();
-}
+Platform::~Platform() = default;
 
 Platform& Platform::Current() {
     Platform* running = current.load();
@@ -51,10 +47,6 @@ Platform& Platform::Current() {
 
 bool Platform::Exists() {
     return current.load() != nullptr;
-}
-
-WindowSystem& Windows() {
-    return Platform::Current().windows;
 }
 
 } // namespace platform

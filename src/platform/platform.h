@@ -1,28 +1,16 @@
-// Everything the platform layer keeps, in one object: the display, the window model, the message loop, input,
-// drawing and shell state. `main` makes one for the program's run, each test one of its own; destroying it
+// Everything the platform layer keeps, in one object: the Win32-shaped calls' state below, the window model
+// and its display above it. `main` makes one for the program's run, each test one of its own; destroying it
 // destroys every window first, then the display, then the rest, so nothing outlives it.
 #pragma once
 
-#include "platform/display.h"
-#include "platform/display_reports.h"
-#include "platform/files_state.h"
-#include "platform/gdi_state.h"
-#include "platform/global_memory_state.h"
-#include "platform/input_state.h"
-#include "platform/loop_state.h"
-#include "platform/module_state.h"
-#include "platform/shell_state.h"
-#include "platform/ui_call_state.h"
-#include "platform/window_system.h"
-
-#include <functional>
-#include <memory>
+#include "platform/model/model.h"
+#include "platform/win32/win32_state.h"
 
 namespace platform {
 
 class Platform {
 public:
-    using DisplayMaker = std::function<std::unique_ptr<Display>()>;
+    using DisplayMaker = Model::DisplayMaker;
 
     // Makes the display (already current, so it may use the platform's services), connects it to the reports
     // and registers the built-in window classes.
@@ -42,28 +30,22 @@ private:
         ~CurrentMark();
     } mark;
 
-public:
-    DisplayReports reports{*this};
-    LoopState loop;
-    InputState input;
-    GdiState gdi;
-    ShellState shell;
-    ModuleState module;
-    GlobalMemoryState memory;
-    FilesInUse files;
-    UiCallState calls;
-
-private:
-    std::unique_ptr<Display> displayOwner; // made first among the parts that need it
+    Win32State system;
+    // After the calls' state, so that it goes first: windows answer their last messages with all of it there.
+    Model model;
 
 public:
-    Display& display;
-    // Last, so that it goes first: windows answer their last messages with everything else still there.
-    WindowSystem windows;
+    DisplayReports& reports = model.reports;
+    LoopState& loop = model.loop;
+    InputState& input = model.input;
+    GdiState& gdi = system.gdi;
+    ShellState& shell = system.shell;
+    ModuleState& module = system.module;
+    GlobalMemoryState& memory = system.memory;
+    FilesInUse& files = system.files;
+    UiCallState& calls = model.calls;
+    Display& display = model.display;
+    WindowSystem& windows = model.windows;
 };
-
-inline Display& CurrentDisplay() {
-    return Platform::Current().display;
-}
 
 } // namespace platform

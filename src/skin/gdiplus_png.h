@@ -1,8 +1,8 @@
 // PNG images from the program's "PNG" resources, decoded by the image library.
 #pragma once
 
-#include "platform/gdiplus.h"
-#include "platform/module.h"
+#include "platform/win32/gdiplus.h"
+#include "platform/win32/module.h"
 
 // Owns one decoded image, or nothing.
 class CGdiPlusPng {

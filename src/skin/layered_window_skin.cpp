@@ -1,6 +1,6 @@
 #include "skin/layered_window_skin.h"
 
-#include "platform/win_api.h"
+#include "platform/win32/win_api.h"
 #include "skin/update_layered_tool.h"
 
 void LayeredWindowSkin::EnsureLayeredStyle() {

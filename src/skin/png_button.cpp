@@ -1,8 +1,8 @@
 #include "skin/png_button.h"
 
-#include "platform/module.h"
-#include "platform/shell.h"
-#include "platform/win_api.h"
+#include "platform/win32/module.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/win_api.h"
 #include "skin/gdiplus_png.h"
 
 #include <new>

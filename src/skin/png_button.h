@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/controls.h"
-#include "platform/gdiplus.h"
+#include "platform/win32/gdiplus.h"
 
 #include <memory>
 

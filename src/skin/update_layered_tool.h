@@ -1,8 +1,8 @@
 // Finds the window manager's two layered-window functions at run time, once for the whole process.
 #pragma once
 
-#include "platform/layered.h"
-#include "platform/module.h"
+#include "platform/win32/layered.h"
+#include "platform/win32/module.h"
 
 class UpdateLayeredTool {
 public:

@@ -1,8 +1,8 @@
 #include "webext/external_object.h"
 
 #include "platform/com/variant.h"
-#include "platform/glib_ptr.h"
-#include "platform/text.h"
+#include "platform/support/glib_ptr.h"
+#include "platform/support/text.h"
 
 #include <string>
 

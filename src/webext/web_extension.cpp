@@ -1,9 +1,9 @@
 // The web-process entry: every frame of every page gets window.external, answered by this process's own
 // external object; each read of window.external is reported to the launcher.
 
-#include "browser/external_messages.h"
 #include "browser/imp_idispatch.h"
-#include "platform/glib_ptr.h"
+#include "platform/support/glib_ptr.h"
+#include "protocol/external_messages.h"
 #include "webext/external_object.h"
 
 #include <webkit2/webkit-web-extension.h>

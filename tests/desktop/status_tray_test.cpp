@@ -3,7 +3,7 @@
 // panel goes and comes.
 #include "launcher_fixture.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/support/glib_ptr.h"
 
 #include <gio/gio.h>
 

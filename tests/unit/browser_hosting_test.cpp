@@ -8,7 +8,7 @@
 #include "browser/web_browser2.h"
 #include "framework/dialog.h"
 #include "framework/event_sink.h"
-#include "platform/win_api.h"
+#include "platform/win32/win_api.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
 // The platform services the cache cleaner stands on: threads, calls into the user-interface thread, the
 // special folders, files and folders by path, and the URL cache over the web engine's stored data.
-#include "platform/files.h"
-#include "platform/special_folders.h"
-#include "platform/text.h"
-#include "platform/thread.h"
-#include "platform/ui_calls.h"
-#include "platform/url_cache.h"
+#include "platform/model/ui_calls.h"
+#include "platform/support/text.h"
+#include "platform/win32/files.h"
+#include "platform/win32/special_folders.h"
+#include "platform/win32/thread.h"
+#include "platform/win32/url_cache.h"
 #include "unit/cache_test_support.h"
 #include "unit/headless_fixture.h"
 

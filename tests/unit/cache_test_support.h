@@ -3,7 +3,7 @@
 // that ends a test that hangs.
 #pragma once
 
-#include "platform/message_loop.h"
+#include "platform/model/message_loop.h"
 #include "unit/loop_test_support.h"
 
 #include <glib.h>

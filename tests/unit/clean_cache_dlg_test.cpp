@@ -2,8 +2,8 @@
 // text and its animation, keys that do nothing, the worker's passes in order, closing by itself, and ending
 // early while the worker waits for the user-interface thread.
 #include "cache/clean_cache_dlg.h"
-#include "platform/input.h"
-#include "platform/win_api.h"
+#include "platform/model/input.h"
+#include "platform/win32/win_api.h"
 #include "unit/cache_test_support.h"
 #include "unit/skin_test_support.h"
 #include "unit/user_reports.h"

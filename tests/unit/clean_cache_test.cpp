@@ -1,7 +1,7 @@
 // The cleaner's deletion passes on a temporary folder and the headless web store: what is deleted and what is
 // kept, links that lead outside, folders that must not be searched, cancelling, and the URL-cache passes.
 #include "cache/clean_cache_dlg.h"
-#include "platform/text.h"
+#include "platform/support/text.h"
 #include "unit/cache_test_support.h"
 #include "unit/headless_fixture.h"
 

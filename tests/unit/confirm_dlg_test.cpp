@@ -2,9 +2,9 @@
 // places of its controls, the result of every click region and key, and white text over its picture.
 #include "game/confirm_dlg.h"
 
-#include "platform/input.h"
-#include "platform/module.h"
-#include "platform/win_api.h"
+#include "platform/model/input.h"
+#include "platform/win32/module.h"
+#include "platform/win32/win_api.h"
 #include "unit/skin_test_support.h"
 #include "unit/user_reports.h"
 

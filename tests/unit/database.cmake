@@ -2,5 +2,5 @@
 if(TARGET yunzhan_platform)
     yunzhan_unit_test(database_file_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/database_file_test.cpp
-        LIBS yunzhan_platform PkgConfig::SQLITE3)
+        LIBS yunzhan_gtk_web)
 endif()

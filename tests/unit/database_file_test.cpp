@@ -1,6 +1,6 @@
 // The start-up check of the launcher's databases on real files: what is judged broken, what is set aside and
 // under which name, and that a sound database and everything beside it are left exactly as they are.
-#include "platform/database_file.h"
+#include "platform/gtk/web/database_file.h"
 #include "unit/cache_test_support.h"
 
 #include <gtest/gtest.h>

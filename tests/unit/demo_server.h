@@ -1,7 +1,7 @@
 #pragma once
 // One yunzhan-demo process for the demo site's tests: started on a free port, ended with SIGTERM.
 
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <httplib.h>
 

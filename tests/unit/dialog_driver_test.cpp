@@ -3,7 +3,7 @@
 // template, and a modal run of the wrong dialog is ended rather than left to hang.
 #include "cache/clean_cache_dlg.h"
 #include "game/confirm_dlg.h"
-#include "platform/win_api.h"
+#include "platform/win32/win_api.h"
 #include "unit/loop_test_support.h"
 #include "unit/skin_test_support.h"
 

@@ -1,5 +1,5 @@
 // The name a download's save dialog suggests, for the names a page or server may send.
-#include "platform/x11/download_name.h"
+#include "platform/gtk/web/download_name.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/error_page.h"
+#include "platform/gtk/web/error_page.h"
 
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>

@@ -8,8 +8,8 @@
 #include "framework/win_app.h"
 #include "game/confirm_dlg.h"
 #include "game/game_dialog.h"
-#include "platform/input.h"
-#include "platform/win_api.h"
+#include "platform/model/input.h"
+#include "platform/win32/win_api.h"
 #include "unit/user_reports.h"
 
 #include <map>

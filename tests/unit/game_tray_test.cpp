@@ -4,8 +4,8 @@
 #include "unit/game_test_support.h"
 #include "unit/skin_test_support.h"
 
-#include "platform/shell.h"
-#include "platform/special_folders.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/special_folders.h"
 #include "unit/user_reports.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "unit/skin_test_support.h"
 
 #include "platform/controls/controls.h"
-#include "platform/gdi.h"
+#include "platform/win32/gdi.h"
 #include "unit/user_reports.h"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include "game/game_dialog.h"
 #include "login/login_active_dlg.h"
 #include "login/login_dlg.h"
-#include "platform/win_api.h"
+#include "platform/win32/win_api.h"
 #include "unit/user_reports.h"
 
 #include <functional>

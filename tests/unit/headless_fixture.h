@@ -3,9 +3,9 @@
 #pragma once
 
 #include "platform/controls/controls.h"
-#include "platform/message_loop.h"
-#include "platform/module.h"
-#include "platform/window_system.h"
+#include "platform/model/message_loop.h"
+#include "platform/model/window_system.h"
+#include "platform/win32/module.h"
 #include "unit/dialog_test_support.h"
 #include "unit/headless_desktop.h"
 #include "unit/loop_test_support.h"

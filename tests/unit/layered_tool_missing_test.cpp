@@ -1,6 +1,6 @@
 #include "headless_fixture.h"
 
-#include "platform/win_api.h"
+#include "platform/win32/win_api.h"
 #include "skin/layered_window_skin.h"
 #include "skin/update_layered_tool.h"
 

@@ -8,8 +8,8 @@
 #include "game/game_dialog.h"
 #include "login/login_active_dlg.h"
 #include "login/login_dlg.h"
-#include "platform/input.h"
-#include "platform/win_api.h"
+#include "platform/model/input.h"
+#include "platform/win32/win_api.h"
 
 #include <functional>
 

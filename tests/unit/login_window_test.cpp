@@ -4,10 +4,10 @@
 #include "browser/custom_occ_manager.h"
 #include "login/login_active_dlg.h"
 #include "login/login_dlg.h"
-#include "platform/input.h"
+#include "platform/model/input.h"
 #include "platform/resources/resource_table.h"
-#include "platform/text.h"
-#include "platform/win_api.h"
+#include "platform/support/text.h"
+#include "platform/win32/win_api.h"
 #include "unit/user_reports.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // Which of a page's new-window requests may reach the player's browser.
-#include "platform/x11/new_window_policy.h"
+#include "platform/gtk/web/new_window_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "skin/png_button.h"
 
 #include "framework/gdi_objects.h"
-#include "platform/input.h"
-#include "platform/module.h"
-#include "platform/win_api.h"
+#include "platform/model/input.h"
+#include "platform/win32/module.h"
+#include "platform/win32/win_api.h"
 #include "unit/loop_test_support.h"
 #include "unit/skin_test_support.h"
 #include "unit/user_reports.h"

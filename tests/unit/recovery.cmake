@@ -1,7 +1,7 @@
 # How a view tries again by itself: the retry back-off and the reload cap, as pure logic.
 yunzhan_unit_test(retry_schedule_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/retry_schedule_test.cpp
-    LIBS yunzhan_platform)
+    LIBS yunzhan_gtk_web)
 # What a failed load's error means and the page that says so (no display needed).
-if(TARGET yunzhan_x11)
-    yunzhan_unit_test(error_page_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/error_page_test.cpp LIBS yunzhan_x11)
+if(TARGET yunzhan_gtk)
+    yunzhan_unit_test(error_page_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/error_page_test.cpp LIBS yunzhan_gtk)
 endif()

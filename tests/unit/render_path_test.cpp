@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/render_node.h"
-#include "platform/render_path.h"
-#include "platform/unique_fd.h"
+#include "platform/gtk/web/render_node.h"
+#include "platform/gtk/web/render_path.h"
+#include "platform/support/unique_fd.h"
 #include "unit/cache_test_support.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/retry_schedule.h"
+#include "platform/gtk/web/retry_schedule.h"
 
 #include <vector>
 

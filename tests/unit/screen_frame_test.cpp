@@ -1,6 +1,6 @@
 // The model's desktop is the primary monitor, its corner the model's origin, wherever it lies on the X
 // screen.
-#include "platform/x11/screen_frame.h"
+#include "platform/gtk/windows/screen_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The desktop portal's words for global shortcuts, without a bus: request paths, triggers and answers.
-#include "platform/x11/shortcut_portal_terms.h"
+#include "platform/gtk/shell/shortcut_portal_terms.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/support/glib_ptr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The media framework's card outputs are left out only where no card exists, and never against the player.
-#include "platform/x11/sound_output.h"
+#include "platform/gtk/web/sound_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A StatusNotifierItem's pure parts: its icon's pixels as the protocol carries them, and a host's calls read
 // as the notification area's mouse messages.
-#include "platform/x11/status_item_calls.h"
+#include "platform/gtk/shell/status_item_calls.h"
 
-#include "platform/cairo_handles.h"
+#include "platform/support/cairo_handles.h"
 
 #include <gtest/gtest.h>
 

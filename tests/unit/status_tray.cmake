@@ -1,5 +1,5 @@
 # The pure parts of the StatusNotifierItem tray icon: its pixels and the host's calls as mouse messages.
-if(TARGET yunzhan_x11)
+if(TARGET yunzhan_gtk)
     yunzhan_unit_test(status_item_calls_test
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/status_item_calls_test.cpp LIBS yunzhan_x11)
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/status_item_calls_test.cpp LIBS yunzhan_gtk)
 endif()

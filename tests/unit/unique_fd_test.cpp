@@ -1,6 +1,6 @@
 // The descriptor holders: each closes what it holds exactly once, when its last owner goes. A pipe shows it:
 // its reading end sees the end of the stream only once every writing end is closed.
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <gtest/gtest.h>
 

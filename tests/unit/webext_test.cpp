@@ -1,8 +1,8 @@
 // Loads pages in a real WebKit view with the launcher's web-process extension and reads window.external from
 // their scripts. Needs an X display; skipped without one.
 
-#include "browser/external_messages.h"
-#include "platform/glib_ptr.h"
+#include "platform/support/glib_ptr.h"
+#include "protocol/external_messages.h"
 
 #include "harness.h"
 #include "unit/loop_test_support.h"

@@ -3,8 +3,8 @@
 #include "headless_fixture.h"
 
 #include "platform/controls/browser_control.h"
-#include "platform/default_procedure.h"
-#include "platform/win_api.h"
+#include "platform/win32/default_procedure.h"
+#include "platform/win32/win_api.h"
 #include "unit/user_reports.h"
 
 #include <functional>

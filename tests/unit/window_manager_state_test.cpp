@@ -1,6 +1,6 @@
 // A window manager's unmap, map or state change, read against the window's state as it is when the launcher
 // looks.
-#include "platform/x11/window_manager_state.h"
+#include "platform/gtk/windows/window_manager_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "headless_fixture.h"
 
-#include "platform/default_procedure.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/layered.h"
-#include "platform/win_api.h"
+#include "platform/model/input.h"
+#include "platform/win32/default_procedure.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/layered.h"
+#include "platform/win32/win_api.h"
 #include "unit/user_reports.h"
 
 #include <cstdint>

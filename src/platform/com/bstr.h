@@ -1,7 +1,7 @@
 // Automation strings: UTF-16 text with its byte length stored just before the first character.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/contract/win_types.h"
 
 #include <string_view>
 

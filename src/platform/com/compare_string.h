@@ -1,7 +1,7 @@
 // Locale comparison of UTF-16 strings, with the one normalisation the launcher asks for.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/contract/win_types.h"
 
 inline constexpr DWORD NORM_IGNOREWIDTH = 0x00020000;
 

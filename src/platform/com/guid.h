@@ -1,7 +1,7 @@
 // Interface identifiers: 128-bit values compared as a whole, never by name.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/contract/win_types.h"
 
 struct GUID {
     DWORD Data1 = 0;

@@ -2,7 +2,7 @@
 
 #include "platform/controls/browser_control.h"
 #include "platform/controls/controls.h"
-#include "platform/window_system.h"
+#include "platform/model/window_system.h"
 
 namespace platform {
 

@@ -1,10 +1,11 @@
 #include "platform/controls/browser_control.h"
 
 #include "platform/controls/controls.h"
-#include "platform/default_procedure.h"
-#include "platform/input.h"
-#include "platform/platform.h"
-#include "platform/window_system.h"
+#include "platform/model/input.h"
+#include "platform/model/model.h"
+#include "platform/model/window_system.h"
+#include "platform/win32/default_procedure.h"
+#include "platform/win32/win32_state.h"
 
 namespace platform {
 

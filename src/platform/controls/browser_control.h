@@ -1,8 +1,8 @@
 // The web-browser control: a native web view at the control's rectangle, its events passed to a sink.
 #pragma once
 
-#include "platform/display.h"
-#include "platform/win_types.h"
+#include "platform/contract/display.h"
+#include "platform/contract/win_types.h"
 
 namespace platform {
 

@@ -2,9 +2,9 @@
 // ask their parent to draw them.
 #include "platform/controls/controls.h"
 
-#include "platform/default_procedure.h"
-#include "platform/input.h"
-#include "platform/window_system.h"
+#include "platform/model/input.h"
+#include "platform/model/window_system.h"
+#include "platform/win32/default_procedure.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // The built-in window classes: push buttons, statics, tool tips, dialogs and the web-browser control.
 #pragma once
 
-#include "platform/gdi.h"
-#include "platform/win_types.h"
+#include "platform/contract/win_types.h"
+#include "platform/win32/gdi.h"
 
 #include <string>
 

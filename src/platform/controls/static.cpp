@@ -2,8 +2,8 @@
 // SS_NOTIFY it is transparent to the mouse.
 #include "platform/controls/controls.h"
 
-#include "platform/default_procedure.h"
-#include "platform/window_system.h"
+#include "platform/model/window_system.h"
+#include "platform/win32/default_procedure.h"
 
 namespace platform {
 

@@ -2,9 +2,10 @@
 // short rest, any press or a move elsewhere hides it.
 #include "platform/controls/controls.h"
 
-#include "platform/default_procedure.h"
-#include "platform/platform.h"
-#include "platform/window_system.h"
+#include "platform/model/model.h"
+#include "platform/model/window_system.h"
+#include "platform/win32/default_procedure.h"
+#include "platform/win32/win32_state.h"
 
 #include <glib.h>
 

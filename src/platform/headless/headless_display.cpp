@@ -1,7 +1,7 @@
 #include "platform/headless/headless_display.h"
 
-#include "platform/message_loop.h"
-#include "platform/window_system.h"
+#include "platform/model/message_loop.h"
+#include "platform/model/window_system.h"
 
 #include <glib.h>
 

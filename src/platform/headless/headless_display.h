@@ -2,7 +2,7 @@
 // user, the window manager and the web pages.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/contract/display.h"
 
 #include <chrono>
 #include <deque>

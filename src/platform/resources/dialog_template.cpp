@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform/resources/resource_table.h"
-#include "platform/text.h"
+#include "platform/support/text.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // or accepts and never says a word. Holding the port keeps other test runs' sites off it.
 #pragma once
 
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <chrono>
 #include <memory>

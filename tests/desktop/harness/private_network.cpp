@@ -1,6 +1,6 @@
 #include "private_network.h"
 
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <fcntl.h>
 #include <net/if.h>

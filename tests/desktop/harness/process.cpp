@@ -1,6 +1,6 @@
 #include "process.h"
 
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "wait.h"
 
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <cerrno>
 #include <fcntl.h>

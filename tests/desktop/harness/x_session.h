@@ -5,7 +5,7 @@
 #include "x_display.h"
 #include "x_windows.h"
 
-#include "platform/unique_fd.h"
+#include "platform/support/unique_fd.h"
 
 #include <chrono>
 #include <optional>

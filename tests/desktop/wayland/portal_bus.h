@@ -3,7 +3,7 @@
 
 #include "harness.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/support/glib_ptr.h"
 
 #include <gio/gio.h>
 

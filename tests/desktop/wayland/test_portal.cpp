@@ -3,7 +3,7 @@
 // player's answer: "approve" binds every shortcut asked for, "refuse" cancels the dialog, "unbind" answers
 // yes but binds none, "bare" is a portal without the GlobalShortcuts interface. A control interface lets the
 // test press a bound shortcut and read what was asked.
-#include "platform/glib_ptr.h"
+#include "platform/support/glib_ptr.h"
 
 #include <gio/gio.h>
 

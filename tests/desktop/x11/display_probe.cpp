@@ -2,17 +2,17 @@
 // (named by its first argument), and prints what the model receives, one line each, for the test to read.
 #include "platform/controls/browser_control.h"
 #include "platform/controls/controls.h"
-#include "platform/default_procedure.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/layered.h"
-#include "platform/message_loop.h"
+#include "platform/gtk/gtk_display.h"
+#include "platform/model/input.h"
+#include "platform/model/message_loop.h"
+#include "platform/model/window_system.h"
 #include "platform/platform.h"
-#include "platform/shell.h"
-#include "platform/text.h"
-#include "platform/win_api.h"
-#include "platform/window_system.h"
-#include "platform/x11/gtk_display.h"
+#include "platform/support/text.h"
+#include "platform/win32/default_procedure.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/layered.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/win_api.h"
 
 #include <cairo.h>
 

@@ -1,5 +1,5 @@
 // Whether the web engine's sandbox can start: bubblewrap itself is run, so a broken or missing one is found.
-#include "platform/x11/sandbox.h"
+#include "platform/gtk/web/sandbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,44 @@
+// The one entry for everything a display reports: what the user did with mouse and keyboard, what the window
+// manager did to a window, and what happened at the notification area. Each report becomes the window
+// messages the model's windows expect.
+#pragma once
+
+#include "platform/contract/win_types.h"
+
+#include <cstdint>
+
+namespace platform {
+
+class Model;
+
+enum class MouseButton { Left, Right };
+
+class DisplayReports {
+public:
+    explicit DisplayReports(Model& owner) : model(owner) {}
+    DisplayReports(const DisplayReports&) = delete;
+    DisplayReports& operator=(const DisplayReports&) = delete;
+
+    // The user. Points are in the top-level window's client coordinates; times in milliseconds.
+    void PointerMoved(HWND topLevel, POINT point);
+    void PointerLeft(HWND topLevel);
+    void ButtonPressed(HWND topLevel, POINT point, MouseButton button, std::uint32_t time);
+    void ButtonReleased(HWND topLevel, POINT point, MouseButton button);
+    void KeyPressed(HWND topLevel, UINT virtualKey);
+    void HotKeyPressed(UINT modifiers, UINT virtualKey);
+
+    // The window manager.
+    void WindowMoved(HWND window, POINT topLeft);
+    void WindowMinimized(HWND window, bool minimized);
+    void CloseRequested(HWND window);
+    // The window manager gave one of the program's windows the keyboard.
+    void WindowActivated(HWND window);
+
+    // The notification area: a mouse message over one of the program's icons.
+    void TrayIconEvent(HWND window, UINT id, UINT mouseMessage);
+
+private:
+    Model& model;
+};
+
+} // namespace platform

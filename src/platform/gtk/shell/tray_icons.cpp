@@ -1,0 +1,226 @@
+#include "platform/gtk/shell/tray_icons.h"
+
+#include <cstdlib>
+
+#include "platform/support/png_decode.h"
+#include "platform/support/text.h"
+#include "platform/win32/shell.h"
+
+namespace platform::x11 {
+
+namespace {
+
+GObjectPtr<GdkPixbuf> PixbufFromPng(const std::vector<std::uint8_t>& png) {
+    if (png.empty())
+        return nullptr;
+    GObjectPtr<GdkPixbufLoader> loader = AdoptGObject(gdk_pixbuf_loader_new());
+    const bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+    if (!written || !closed)
+        return nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    return pixbuf ? GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf))) : nullptr;
+}
+
+// The double-click time and distance of the user's settings.
+std::pair<guint32, int> DoubleClickLimits() {
+    gint time = 400;
+    gint distance = 5;
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance,
+                     nullptr);
+    return {guint32(time), distance};
+}
+
+StatusItemLook LookOf(const TrayIconRecord& record) {
+    StatusItemLook look;
+    look.tip = Utf16ToUtf8(record.tip);
+    look.title = look.tip;
+    if (CairoSurface icon = DecodePng(record.iconPng)) {
+        look.iconWidth = cairo_image_surface_get_width(icon.get());
+        look.iconHeight = cairo_image_surface_get_height(icon.get());
+        look.iconPixels = StatusItemPixels(icon.get());
+    }
+    return look;
+}
+
+} // namespace
+
+TrayIcons::WatcherWatch::~WatcherWatch() {
+    if (cancellable)
+        g_cancellable_cancel(cancellable.get());
+    if (id)
+        g_bus_unwatch_name(id);
+}
+
+// Until the bus answers, and without one, icons go to the XEmbed tray.
+TrayIcons::TrayIcons() {
+    watcher.cancellable = AdoptGObject(g_cancellable_new());
+    g_bus_get(G_BUS_TYPE_SESSION, watcher.cancellable.get(), &TrayIcons::OnBus, this);
+}
+
+// A session bus that ends takes the watcher along, not the launcher: GDBus would otherwise end the process.
+void TrayIcons::OnBus(GObject*, GAsyncResult* result, gpointer data) {
+    GError* rawError = nullptr;
+    GObjectPtr<GDBusConnection> bus = AdoptGObject(g_bus_get_finish(result, &rawError));
+    GErrorPtr error(rawError);
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    if (!bus)
+        return;
+    auto* icons = static_cast<TrayIcons*>(data);
+    g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+    icons->watcher.id = g_bus_watch_name_on_connection(
+        bus.get(), "org.kde.StatusNotifierWatcher", G_BUS_NAME_WATCHER_FLAGS_NONE,
+        &TrayIcons::OnWatcherAppeared, &TrayIcons::OnWatcherVanished, icons, nullptr);
+    icons->watcher.bus = std::move(bus);
+}
+
+TrayIcons::~TrayIcons() {
+    for (auto& [key, icon] : icons)
+        HideFromXEmbedTray(*icon);
+}
+
+bool TrayIcons::Add(const TrayIconRecord& record) {
+    const std::pair<HWND, UINT> key{record.window, record.id};
+    if (icons.count(key))
+        return false;
+    auto icon = std::make_unique<Icon>();
+    icon->owner = this;
+    icon->record = record;
+    Show(*icon);
+    icons.emplace(key, std::move(icon));
+    return true;
+}
+
+bool TrayIcons::Remove(HWND window, UINT id) {
+    auto found = icons.find({window, id});
+    if (found == icons.end())
+        return false;
+    HideFromXEmbedTray(*found->second);
+    icons.erase(found);
+    return true;
+}
+
+void TrayIcons::Show(Icon& icon) {
+    if (!watcherPresent || !ShowAsStatusItem(icon))
+        ShowInXEmbedTray(icon);
+}
+
+bool TrayIcons::ShowAsStatusItem(Icon& icon) {
+    StatusNotifierItem::Handlers handlers{
+        [this, &icon](std::string_view method, int x, int y) { OnItemCall(icon, method, x, y); },
+        [this, &icon] { OnItemRefused(icon); }};
+    icon.item = StatusNotifierItem::Start(LookOf(icon.record), std::move(handlers));
+    return icon.item != nullptr;
+}
+
+// GtkStatusIcon is the XEmbed tray icon GTK 3 still offers.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+void TrayIcons::ShowInXEmbedTray(Icon& icon) {
+    GObjectPtr<GdkPixbuf> pixbuf = PixbufFromPng(icon.record.iconPng);
+    GtkStatusIcon* statusIcon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf.get())
+                                       : gtk_status_icon_new_from_icon_name("application-x-executable");
+    icon.statusIcon = GObjectPtr<GObject>(G_OBJECT(statusIcon));
+    if (!icon.record.tip.empty())
+        gtk_status_icon_set_tooltip_text(statusIcon, Utf16ToUtf8(icon.record.tip).c_str());
+    gtk_status_icon_set_visible(statusIcon, TRUE);
+    g_signal_connect(statusIcon, "button-press-event", G_CALLBACK(&TrayIcons::OnButton), &icon);
+    g_signal_connect(statusIcon, "button-release-event", G_CALLBACK(&TrayIcons::OnButton), &icon);
+}
+
+void TrayIcons::HideFromXEmbedTray(Icon& icon) {
+    if (!icon.statusIcon)
+        return;
+    GtkStatusIcon* statusIcon = GTK_STATUS_ICON(icon.statusIcon.get());
+    g_signal_handlers_disconnect_by_data(statusIcon, &icon);
+    gtk_status_icon_set_visible(statusIcon, FALSE);
+    icon.statusIcon.reset();
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+// Every icon leaves the tray it is in and is shown again in the other; the model sees the same icons.
+void TrayIcons::MoveAll(bool toWatcher) {
+    if (toWatcher == watcherPresent)
+        return;
+    watcherPresent = toWatcher;
+    for (auto& [key, icon] : icons) {
+        HideFromXEmbedTray(*icon);
+        icon->item.reset();
+        Show(*icon);
+    }
+}
+
+void TrayIcons::OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+    static_cast<TrayIcons*>(data)->MoveAll(true);
+}
+
+void TrayIcons::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
+    static_cast<TrayIcons*>(data)->MoveAll(false);
+}
+
+// A watcher that would not take the item, or a bus that closed: the icon goes to the XEmbed tray rather than
+// nowhere, and comes back as an item when a watcher appears again.
+void TrayIcons::OnItemRefused(Icon& icon) {
+    icon.item.reset();
+    watcherPresent = false;
+    if (!icon.statusIcon)
+        ShowInXEmbedTray(icon);
+}
+
+void TrayIcons::OnItemCall(Icon& icon, std::string_view method, int x, int y) {
+    const UINT message = MouseMessageForCall(method);
+    if (message == WM_LBUTTONDBLCLK &&
+        !icon.activations.Take(ActivatePairing::Clock::now(),
+                               std::chrono::milliseconds(DoubleClickLimits().first)))
+        return;
+    Report(icon, message);
+    // A host that knows no point says (0, 0); the pointer is then the best guess. Hosts count device pixels.
+    const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
+    if (message == WM_RBUTTONUP && (x || y))
+        menuPoint = POINT{x / scale, y / scale};
+}
+
+void TrayIcons::Report(const Icon& icon, UINT message) {
+    menuPoint.reset();
+    if (message && reports)
+        reports->TrayIconEvent(icon.record.window, icon.record.id, message);
+}
+
+// The messages the system's notification area sends: clicks pair up as they do there, a press that follows a
+// single press closely is the double-click and the one after it starts a new pair (GTK would call a third
+// press a triple-click and a fourth a single one).
+UINT TrayIcons::Icon::MessageFor(const GdkEventButton& event) {
+    const bool left = event.button == GDK_BUTTON_PRIMARY;
+    const bool right = event.button == GDK_BUTTON_SECONDARY;
+    if (event.type == GDK_BUTTON_RELEASE)
+        return left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : 0;
+    if (event.type != GDK_BUTTON_PRESS)
+        return 0;
+    if (!left) {
+        singlePress.reset();
+        return right ? WM_RBUTTONDOWN : 0;
+    }
+    const auto [time, distance] = DoubleClickLimits();
+    const bool paired = singlePress && event.time - singlePress->time <= time &&
+                        std::abs(event.x_root - singlePress->x) <= distance &&
+                        std::abs(event.y_root - singlePress->y) <= distance;
+    if (paired) {
+        singlePress.reset();
+        return WM_LBUTTONDBLCLK;
+    }
+    singlePress = Press{event.time, event.x_root, event.y_root};
+    return WM_LBUTTONDOWN;
+}
+
+gboolean TrayIcons::OnButton(GObject*, GdkEventButton* event, gpointer data) {
+    auto* icon = static_cast<Icon*>(data);
+    // The icon may be gone once its window has handled the message.
+    if (const UINT message = icon->MessageFor(*event))
+        icon->owner->Report(*icon, message);
+    return TRUE;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,78 @@
+// Notification-area icons: a StatusNotifierItem per model icon while a status notifier watcher is on the
+// session bus, a GtkStatusIcon (XEmbed tray) otherwise, moved between the two as the watcher comes and goes.
+// Either way their mouse events are reported as the window messages the icon's window asked for.
+#pragma once
+
+#include "platform/contract/display.h"
+#include "platform/contract/display_reports.h"
+#include "platform/gtk/shell/status_item_calls.h"
+#include "platform/gtk/shell/status_notifier_item.h"
+#include "platform/support/glib_handles.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace platform::x11 {
+
+class TrayIcons {
+public:
+    TrayIcons();
+    ~TrayIcons();
+    TrayIcons(const TrayIcons&) = delete;
+    TrayIcons& operator=(const TrayIcons&) = delete;
+
+    bool Add(const TrayIconRecord& icon);
+    bool Remove(HWND window, UINT id);
+    // Where mouse events over the icons are reported; none while no platform runs.
+    void Connect(DisplayReports* to) { reports = to; }
+    // The screen point of a host's ContextMenu, until a menu opens: the system reads the pointer to place its
+    // menu, and the host's point is where the player clicked.
+    std::optional<POINT> MenuPoint() const { return menuPoint; }
+    void ForgetMenuPoint() { menuPoint.reset(); }
+
+private:
+    struct Icon {
+        TrayIcons* owner = nullptr;
+        TrayIconRecord record;
+        GObjectPtr<GObject> statusIcon;
+        std::unique_ptr<StatusNotifierItem> item;
+        struct Press {
+            guint32 time;
+            double x;
+            double y;
+        };
+        std::optional<Press> singlePress; // a left press still waiting for its pair
+        ActivatePairing activations;
+        UINT MessageFor(const GdkEventButton& event);
+    };
+    // The session bus, asked for without waiting, and the watch on the watcher's name there.
+    struct WatcherWatch {
+        GObjectPtr<GCancellable> cancellable;
+        GObjectPtr<GDBusConnection> bus;
+        guint id = 0;
+        ~WatcherWatch();
+    };
+
+    void Show(Icon& icon);
+    void ShowInXEmbedTray(Icon& icon);
+    bool ShowAsStatusItem(Icon& icon);
+    static void HideFromXEmbedTray(Icon& icon);
+    void MoveAll(bool toWatcher);
+    void Report(const Icon& icon, UINT message);
+    void OnItemCall(Icon& icon, std::string_view method, int x, int y);
+    void OnItemRefused(Icon& icon);
+    static gboolean OnButton(GObject*, GdkEventButton* event, gpointer icon);
+    static void OnBus(GObject*, GAsyncResult* result, gpointer icons);
+    static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer icons);
+    static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer icons);
+
+    std::map<std::pair<HWND, UINT>, std::unique_ptr<Icon>> icons;
+    DisplayReports* reports = nullptr;
+    bool watcherPresent = false;
+    std::optional<POINT> menuPoint;
+    WatcherWatch watcher; // last: its callbacks see the rest
+};
+
+} // namespace platform::x11

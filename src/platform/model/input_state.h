@@ -1,0 +1,39 @@
+// What the model remembers of the user's input between reports: capture, focus, the last click, mouse
+// tracking and the hot keys each window holds.
+#pragma once
+
+#include "platform/contract/display_reports.h"
+#include "platform/contract/win_types.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace platform {
+
+struct InputState {
+    InputState() = default;
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
+    ~InputState(); // stops a hover wait still pending
+
+    HWND capture = nullptr;
+    HWND focus = nullptr;
+    HWND lastUnderPointer = nullptr;
+    HWND lastClickWindow = nullptr;
+    POINT lastClickPoint;
+    POINT lastPointer{};
+    std::uint32_t lastClickTime = 0;
+    MouseButton lastClickButton = MouseButton::Left;
+    HWND tracked = nullptr;
+    DWORD trackFlags = 0;
+    UINT hoverMilliseconds = 0;
+    unsigned hoverSource = 0;
+    struct HotKey {
+        UINT modifiers;
+        UINT virtualKey;
+    };
+    std::map<std::pair<HWND, int>, HotKey> hotKeys;
+};
+
+} // namespace platform
