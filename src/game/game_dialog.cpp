@@ -33,6 +33,7 @@ const MessageMap& CGameDialog::GetMessageMap() const {
                                     OnCommand(exitMenuId, &CGameDialog::OnExit),
                                     OnWmClose(&CGameDialog::OnCloseRequest),
                                     OnWmHotKey(&CGameDialog::OnHotKey),
+                                    OnMessage(WM_HOTKEY_REFUSED, &CGameDialog::OnHotKeyRefused),
                                     OnWmPaint(&CGameDialog::OnPaint),
                                     OnWmSize(&CGameDialog::OnSize),
                                     OnMouseMessage(WM_LBUTTONDBLCLK, &CGameDialog::OnLButtonDblClk),

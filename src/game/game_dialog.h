@@ -87,6 +87,7 @@ private:
     LRESULT OnTrayNotify(WPARAM iconId, LPARAM mouseMessage);
     void ShowTrayMenu();
     void OnHotKey(UINT id, UINT modifiers, UINT virtualKey);
+    LRESULT OnHotKeyRefused(WPARAM id, LPARAM);
     void OnSize(UINT type, int width, int height);
     void OnPaint();
     void PaintIcon();

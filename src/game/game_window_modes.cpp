@@ -144,6 +144,15 @@ void CGameDialog::RegisterHotKeys() {
         AfxMessageBox(u"RegisterHotKey F11 false");
 }
 
+// The desktop's later no to a key RegisterHotKey took: the same message as a refusal at once.
+LRESULT CGameDialog::OnHotKeyRefused(WPARAM id, LPARAM) {
+    if (int(id) == bossHotKeyId)
+        AfxMessageBox(u"RegisterHotKey F10 false");
+    else if (int(id) == fullScreenHotKeyId)
+        AfxMessageBox(u"RegisterHotKey F11 false");
+    return 0;
+}
+
 void CGameDialog::UnregisterHotKeys() {
     if (!UnregisterHotKey(m_hWnd, bossHotKeyId))
         AfxMessageBox(u"UnregisterHotKey F10 false");

@@ -239,9 +239,19 @@ TEST_F(GameModesTest, HotKeysThatCannotBeHadAreReportedAndNeverFire) {
         std::set<Key> heldElsewhere;
         std::vector<std::u16string> registration;
         std::vector<std::u16string> unregistration;
+        // Keys a desktop (a portal) answers for later, after the game window is up.
+        std::set<Key> boundLater = {};
+        std::set<Key> refusedLater = {};
     };
     const Case cases[] = {
         {"both free", {}, {}, {}},
+        {"both bound later", {}, {}, {}, {{MOD_NONE, VK_F10}, {MOD_NONE, VK_F11}}},
+        {"F10 refused later",
+         {},
+         {u"RegisterHotKey F10 false"},
+         {u"UnregisterHotKey F10 false"},
+         {{MOD_NONE, VK_F11}},
+         {{MOD_NONE, VK_F10}}},
         {"F10 held", {{MOD_NONE, VK_F10}}, {u"RegisterHotKey F10 false"}, {u"UnregisterHotKey F10 false"}},
         {"F11 held", {{MOD_NONE, VK_F11}}, {u"RegisterHotKey F11 false"}, {u"UnregisterHotKey F11 false"}},
         {"both held",
@@ -262,20 +272,29 @@ TEST_F(GameModesTest, HotKeysThatCannotBeHadAreReportedAndNeverFire) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         display.keysHeldElsewhere = test.heldElsewhere;
+        display.keysAnsweredLater = test.boundLater;
+        display.keysAnsweredLater.insert(test.refusedLater.begin(), test.refusedLater.end());
         Open();
+        for (const Key& key : test.boundLater)
+            display.AnswerHotKey(key.first, key.second, true);
+        for (const Key& key : test.refusedLater)
+            display.AnswerHotKey(key.first, key.second, false);
+        Settle();
         EXPECT_EQ(texts(), test.registration);
+        std::set<Key> unheld = test.heldElsewhere;
+        unheld.insert(test.refusedLater.begin(), test.refusedLater.end());
         // The window goes on; a key it does not hold does nothing.
         EXPECT_EQ(Windows().Find(Control(1001))->Visible(), true);
         Do(Act::F11);
-        EXPECT_EQ(game->windowMode,
-                  test.heldElsewhere.count({MOD_NONE, VK_F11}) ? ModeMaximized : ModeFullScreen);
+        EXPECT_EQ(game->windowMode, unheld.count({MOD_NONE, VK_F11}) ? ModeMaximized : ModeFullScreen);
         Do(Act::F10);
-        EXPECT_EQ(Visible(), test.heldElsewhere.count({MOD_NONE, VK_F10}) != 0);
+        EXPECT_EQ(Visible(), unheld.count({MOD_NONE, VK_F10}) != 0);
         game->OnClose();
         EXPECT_EQ(texts(), test.unregistration);
         EXPECT_TRUE(display.grabbedKeys.empty());
         game.reset();
         display.keysHeldElsewhere.clear();
+        display.keysAnsweredLater.clear();
     }
 }
 

@@ -12,6 +12,8 @@ TEST(ShortcutPortalTerms, TheRequestPathIsTheSenderWithoutItsColonAndDotsThenThe
     EXPECT_EQ(PortalRequestPath(":1.42", "yunzhan3"),
               "/org/freedesktop/portal/desktop/request/1_42/yunzhan3");
     EXPECT_EQ(PortalRequestPath(":12.7.3", "t"), "/org/freedesktop/portal/desktop/request/12_7_3/t");
+    EXPECT_EQ(PortalSessionPath(":1.42", "yunzhan3"),
+              "/org/freedesktop/portal/desktop/session/1_42/yunzhan3");
 }
 
 struct TriggerCase {

@@ -106,6 +106,8 @@ public:
     virtual int DeviceScale() = 0;
 };
 
+enum class HotKeyGrab { Held, Asked, Refused };
+
 // The shell role: what the desktop lends the program besides its windows.
 class ShellDisplay {
 public:
@@ -114,8 +116,10 @@ public:
     virtual void SetCursorShape(CursorShape shape) = 0;
     virtual POINT CursorPosition() = 0;
 
-    // System-wide hot keys: false when the key cannot be had (another client holds it).
-    virtual bool GrabHotKey(UINT modifiers, UINT virtualKey) = 0;
+    // System-wide hot keys. A desktop that asks someone (a portal, the player) answers Asked at once and its
+    // answer later, as DisplayReports::HotKeyAnswered; Refused when the key cannot be had (another client
+    // holds it, no way to bind keys).
+    virtual HotKeyGrab GrabHotKey(UINT modifiers, UINT virtualKey) = 0;
     virtual bool UngrabHotKey(UINT modifiers, UINT virtualKey) = 0;
 
     virtual bool AddTrayIcon(const TrayIconRecord& icon) = 0;

@@ -27,6 +27,9 @@ public:
     void KeyPressed(HWND topLevel, UINT virtualKey);
     void HotKeyPressed(UINT modifiers, UINT virtualKey);
 
+    // The desktop. The later answer to a hot key the display had to ask for.
+    void HotKeyAnswered(UINT modifiers, UINT virtualKey, bool held);
+
     // The window manager.
     void WindowMoved(HWND window, POINT topLeft);
     void WindowMinimized(HWND window, bool minimized);

@@ -145,6 +145,9 @@ inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_HOTKEY = 0x0312;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_USER = 0x0400;
+// Ours, not the system's: a hot key that RegisterHotKey took but the desktop refused afterwards (where a
+// portal answers later); wParam is the hot key's id, and the key is no longer registered.
+inline constexpr UINT WM_HOTKEY_REFUSED = 0x7F00;
 
 // Window styles.
 inline constexpr DWORD WS_POPUP = 0x80000000;

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_display.h"
 
+#include "platform/contract/display_reports.h"
 #include "platform/model/message_loop.h"
 #include "platform/model/window_system.h"
 
@@ -202,11 +203,17 @@ void HeadlessDisplay::Present(HWND window, const PresentedFrame& frame) {
     presented[window] = ShareSurface(frame.surface);
 }
 
-bool HeadlessDisplay::GrabHotKey(UINT modifiers, UINT virtualKey) {
+HotKeyGrab HeadlessDisplay::GrabHotKey(UINT modifiers, UINT virtualKey) {
     if (keysHeldElsewhere.count({modifiers, virtualKey}) || grabbedKeys.count({modifiers, virtualKey}))
-        return false;
+        return HotKeyGrab::Refused;
     grabbedKeys.insert({modifiers, virtualKey});
-    return true;
+    return keysAnsweredLater.count({modifiers, virtualKey}) ? HotKeyGrab::Asked : HotKeyGrab::Held;
+}
+
+void HeadlessDisplay::AnswerHotKey(UINT modifiers, UINT virtualKey, bool held) {
+    if (!held)
+        grabbedKeys.erase({modifiers, virtualKey});
+    reports->HotKeyAnswered(modifiers, virtualKey, held);
 }
 
 bool HeadlessDisplay::UngrabHotKey(UINT modifiers, UINT virtualKey) {

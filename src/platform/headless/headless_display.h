@@ -62,6 +62,8 @@ public:
     ShellDisplay& Shell() override { return *this; }
     WebEngine& Web() override { return *this; }
     void Connect(DisplayReports* to) override { reports = to; }
+    // The desktop's later answer to a grab that was Asked.
+    void AnswerHotKey(UINT modifiers, UINT virtualKey, bool held);
 
     void TopLevelCreated(HWND window) override;
     void TopLevelDestroyed(HWND window) override;
@@ -74,7 +76,7 @@ public:
     RECT WorkArea() override { return workArea; }
     SIZE ScreenSize() override { return screenSize; }
     int DeviceScale() override { return deviceScale; }
-    bool GrabHotKey(UINT modifiers, UINT virtualKey) override;
+    HotKeyGrab GrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool UngrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool AddTrayIcon(const TrayIconRecord& icon) override;
     bool RemoveTrayIcon(HWND window, UINT id) override;
@@ -122,6 +124,7 @@ public:
     POINT cursorPosition{};
     CursorShape cursor = CursorShape::Arrow;
     std::set<std::pair<UINT, UINT>> keysHeldElsewhere; // grabs fail for these
+    std::set<std::pair<UINT, UINT>> keysAnsweredLater; // grabs are Asked; the test plays the answer
     std::set<std::pair<UINT, UINT>> grabbedKeys;
     std::map<std::pair<HWND, UINT>, TrayIconRecord> trayIcons;
     std::vector<ShownMessageBox> messageBoxes;

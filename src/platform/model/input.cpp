@@ -182,6 +182,19 @@ void DisplayReports::HotKeyPressed(UINT modifiers, UINT virtualKey) {
                                 MAKELPARAM(int(modifiers), int(virtualKey)));
 }
 
+void DisplayReports::HotKeyAnswered(UINT modifiers, UINT virtualKey, bool held) {
+    if (held)
+        return;
+    auto& hotKeys = State().hotKeys;
+    for (auto it = hotKeys.begin(); it != hotKeys.end(); ++it)
+        if (it->second.modifiers == modifiers && it->second.virtualKey == virtualKey) {
+            const auto [window, id] = it->first;
+            hotKeys.erase(it);
+            PostMessageToWindow(window, WM_HOTKEY_REFUSED, WPARAM(id), 0);
+            return;
+        }
+}
+
 HWND SetCaptureWindow(HWND window) {
     HWND previous = State().capture;
     State().capture = window;
@@ -231,7 +244,7 @@ bool RegisterHotKeyFor(HWND window, int id, UINT modifiers, UINT virtualKey) {
     for (const auto& [key, hotKey] : state.hotKeys)
         if (hotKey.modifiers == modifiers && hotKey.virtualKey == virtualKey)
             return false;
-    if (!CurrentDisplay().Shell().GrabHotKey(modifiers, virtualKey))
+    if (CurrentDisplay().Shell().GrabHotKey(modifiers, virtualKey) == HotKeyGrab::Refused)
         return false;
     state.hotKeys[{window, id}] = {modifiers, virtualKey};
     return true;

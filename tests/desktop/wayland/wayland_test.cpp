@@ -101,7 +101,8 @@ TEST_F(PortalHotKeysTest, AnApprovedPortalBindsF10AndF11AndItsActivationsHideSho
 
 struct RefusalCase {
     const char* name;
-    const char* mode; // the test portal's; empty for none on the bus
+    const char* mode;    // the test portal's; empty for none on the bus
+    bool silent = false; // the portal never answers: the game must not wait for it
 };
 void PrintTo(const RefusalCase& refusal, std::ostream* out) {
     *out << refusal.name;
@@ -117,6 +118,14 @@ TEST_P(PortalRefusalTest, WhatThePortalDoesNotBindIsTheHotKeyFailureMessageAndTh
     const pid_t pid = Launcher().Pid();
     ASSERT_TRUE(WaitForLoginScreen(pid));
     ASSERT_TRUE(SignIn(pid, "traveller", false));
+    if (GetParam().silent) {
+        // The portal's silence costs the player nothing: the game is up and drawn while the launcher still
+        // waits for an answer, and only then does it say the keys could not be had.
+        const auto signedIn = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([&] { return GameWindow(pid).has_value(); }, 10s, "the game window"));
+        EXPECT_LT(std::chrono::steady_clock::now() - signedIn,
+                  4s); // the launcher waits that long for an answer
+    }
     for (const char* which : {"the F10 failure", "the F11 failure"}) {
         SCOPED_TRACE(which);
         std::optional<Window> box;
@@ -141,7 +150,7 @@ TEST_P(PortalRefusalTest, WhatThePortalDoesNotBindIsTheHotKeyFailureMessageAndTh
 INSTANTIATE_TEST_SUITE_P(Portals, PortalRefusalTest,
                          ::testing::Values(RefusalCase{"TheDialogCancelled", "refuse"},
                                            RefusalCase{"AnsweredYesButBoundNone", "unbind"},
-                                           RefusalCase{"NeverAnswered", "silent"},
+                                           RefusalCase{"NeverAnswered", "silent", true},
                                            RefusalCase{"NoGlobalShortcutsInterface", "bare"},
                                            RefusalCase{"NoPortalOnTheBus", ""}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });

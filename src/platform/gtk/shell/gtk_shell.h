@@ -17,8 +17,10 @@ public:
 
     void SetCursorShape(CursorShape shape) override;
     POINT CursorPosition() override;
-    bool GrabHotKey(UINT modifiers, UINT virtualKey) override {
-        return onWayland ? portalHotKeys.Grab(modifiers, virtualKey) : hotKeys.Grab(modifiers, virtualKey);
+    HotKeyGrab GrabHotKey(UINT modifiers, UINT virtualKey) override {
+        if (onWayland)
+            return portalHotKeys.Grab(modifiers, virtualKey);
+        return hotKeys.Grab(modifiers, virtualKey) ? HotKeyGrab::Held : HotKeyGrab::Refused;
     }
     bool UngrabHotKey(UINT modifiers, UINT virtualKey) override {
         return onWayland ? portalHotKeys.Ungrab(modifiers, virtualKey)

@@ -2,7 +2,7 @@
 
 #include "platform/gtk/shell/shortcut_portal_terms.h"
 
-#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace platform::x11 {
@@ -12,125 +12,23 @@ namespace {
 constexpr char portalName[] = "org.freedesktop.portal.Desktop";
 constexpr char portalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char shortcutsInterface[] = "org.freedesktop.portal.GlobalShortcuts";
+constexpr char requestInterface[] = "org.freedesktop.portal.Request";
 
-struct PortalAnswer {
-    guint32 code = 2;
-    GVariantPtr results;
+// Which grab a call's reply or a timeout belongs to; a grab ended meanwhile is simply not found.
+struct Tag {
+    void* self;
+    unsigned serial;
+    int step = 0; // a call's: its reply means nothing once the grab has gone on to the next request
 };
-
-// Our own main context made the thread's default while a request waits, so that its Response, and nothing
-// of the rest of the program, is dispatched meanwhile.
-class PrivateContext {
-public:
-    PrivateContext() : context(g_main_context_new()) { g_main_context_push_thread_default(context.get()); }
-    ~PrivateContext() { g_main_context_pop_thread_default(context.get()); }
-    PrivateContext(const PrivateContext&) = delete;
-    PrivateContext& operator=(const PrivateContext&) = delete;
-    GMainContext* Get() const { return context.get(); }
-
-private:
-    GMainContextPtr context;
-};
-
-class SignalSubscription {
-public:
-    SignalSubscription(GDBusConnection* bus, guint id) : connection(bus), subscription(id) {}
-    ~SignalSubscription() { g_dbus_connection_signal_unsubscribe(connection, subscription); }
-    SignalSubscription(const SignalSubscription&) = delete;
-    SignalSubscription& operator=(const SignalSubscription&) = delete;
-
-private:
-    GDBusConnection* connection;
-    guint subscription;
-};
-
-class AttachedSource {
-public:
-    AttachedSource(GSource* created, GMainContext* context) : source(created) {
-        g_source_attach(source, context);
-    }
-    ~AttachedSource() {
-        g_source_destroy(source);
-        g_source_unref(source);
-    }
-    AttachedSource(const AttachedSource&) = delete;
-    AttachedSource& operator=(const AttachedSource&) = delete;
-    GSource* Get() const { return source; }
-
-private:
-    GSource* source;
-};
-
-struct Wait {
-    std::optional<PortalAnswer> answer;
-    bool timedOut = false;
-};
-
-void OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                GVariant* parameters, gpointer data) {
-    auto* wait = static_cast<Wait*>(data);
-    if (wait->answer || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})")))
-        return;
-    PortalAnswer answer;
-    GVariant* results = nullptr;
-    g_variant_get(parameters, "(u@a{sv})", &answer.code, &results);
-    answer.results.reset(results);
-    wait->answer = std::move(answer);
-}
-
-gboolean OnTimeout(gpointer data) {
-    static_cast<Wait*>(data)->timedOut = true;
-    return G_SOURCE_REMOVE;
-}
-
-// Calls a portal method that answers through a Request object and waits for that Response. The request's
-// path is known before the call, so the Response cannot come before we listen.
-std::optional<PortalAnswer> CallAndAwait(GDBusConnection* bus, const char* method, GVariant* parameters,
-                                         const std::string& token,
-                                         std::chrono::steady_clock::time_point deadline) {
-    GVariantPtr arguments = TakeVariant(parameters);
-    auto left = [&] {
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        return std::max<long long>(remaining.count(), 1);
-    };
-    const std::string requestPath = PortalRequestPath(g_dbus_connection_get_unique_name(bus), token);
-    PrivateContext context;
-    Wait wait;
-    SignalSubscription response(
-        bus, g_dbus_connection_signal_subscribe(bus, portalName, "org.freedesktop.portal.Request", "Response",
-                                                requestPath.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                &OnResponse, &wait, nullptr));
-    GErrorPtr error;
-    GError* callError = nullptr;
-    GVariantPtr reply(g_dbus_connection_call_sync(
-        bus, portalName, portalPath, shortcutsInterface, method, arguments.get(), G_VARIANT_TYPE("(o)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, int(PortalHotKeys::answerTimeout.count()), nullptr, &callError));
-    error.reset(callError);
-    if (!reply)
-        return std::nullopt;
-    const gchar* handle = nullptr;
-    g_variant_get(reply.get(), "(&o)", &handle);
-    // A portal older than predictable request paths answers elsewhere; the Response may then be lost, and the
-    // wait ends with the timeout.
-    std::optional<SignalSubscription> elsewhere;
-    if (requestPath != handle)
-        elsewhere.emplace(bus, g_dbus_connection_signal_subscribe(
-                                   bus, portalName, "org.freedesktop.portal.Request", "Response", handle,
-                                   nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &OnResponse, &wait, nullptr));
-    AttachedSource timeout(g_timeout_source_new(guint(left())), context.Get());
-    g_source_set_callback(timeout.Get(), &OnTimeout, &wait, nullptr);
-    while (!wait.answer && !wait.timedOut)
-        g_main_context_iteration(context.Get(), TRUE);
-    if (!wait.answer)
-        g_dbus_connection_call(bus, portalName, handle, "org.freedesktop.portal.Request", "Close", nullptr,
-                               nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    return std::move(wait.answer);
-}
 
 void CloseSession(GDBusConnection* bus, const std::string& sessionHandle) {
     g_dbus_connection_call(bus, portalName, sessionHandle.c_str(), "org.freedesktop.portal.Session", "Close",
                            nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+void CloseRequest(GDBusConnection* bus, const std::string& requestPath) {
+    g_dbus_connection_call(bus, portalName, requestPath.c_str(), requestInterface, "Close", nullptr, nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -138,6 +36,10 @@ void CloseSession(GDBusConnection* bus, const std::string& sessionHandle) {
 PortalHotKeys::~PortalHotKeys() {
     if (!bus)
         return;
+    for (auto& [key, waiting] : pending) {
+        StopWaiting(waiting);
+        CloseSession(bus.get(), waiting.sessionHandle);
+    }
     for (const auto& [key, binding] : bound)
         CloseSession(bus.get(), binding.sessionHandle);
     g_dbus_connection_signal_unsubscribe(bus.get(), activatedSubscription);
@@ -150,7 +52,6 @@ bool PortalHotKeys::ConnectBus() {
     bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus)
         return false;
-    // Subscribed outside any request's wait, so activations arrive on the program's own main context.
     activatedSubscription = g_dbus_connection_signal_subscribe(
         bus.get(), portalName, shortcutsInterface, "Activated", portalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         &PortalHotKeys::OnActivated, this, nullptr);
@@ -161,57 +62,196 @@ std::string PortalHotKeys::NextToken() {
     return "yunzhan" + std::to_string(++tokens);
 }
 
-bool PortalHotKeys::Grab(UINT modifiers, UINT virtualKey) {
-    if (bound.count({modifiers, virtualKey}))
-        return false;
+HotKeyGrab PortalHotKeys::Grab(UINT modifiers, UINT virtualKey) {
+    const Key key{modifiers, virtualKey};
+    if (bound.count(key) || pending.count(key))
+        return HotKeyGrab::Refused;
     const std::optional<std::string> trigger = ShortcutTrigger(modifiers, virtualKey);
     if (!trigger || !ConnectBus())
-        return false;
+        return HotKeyGrab::Refused;
 
-    GVariantBuilder sessionOptions;
-    g_variant_builder_init(&sessionOptions, G_VARIANT_TYPE_VARDICT);
+    Pending& waiting = pending[key];
+    waiting.serial = ++serials;
+    waiting.trigger = *trigger;
     const std::string sessionToken = NextToken();
-    g_variant_builder_add(&sessionOptions, "{sv}", "handle_token",
-                          g_variant_new_string(sessionToken.c_str()));
-    g_variant_builder_add(&sessionOptions, "{sv}", "session_handle_token",
-                          g_variant_new_string(sessionToken.c_str()));
+    waiting.sessionHandle = PortalSessionPath(g_dbus_connection_get_unique_name(bus.get()), sessionToken);
     // Both requests share one bound: the player's desktop answers at once or not at all.
-    const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
-    std::optional<PortalAnswer> created = CallAndAwait(
-        bus.get(), "CreateSession", g_variant_new("(a{sv})", &sessionOptions), sessionToken, deadline);
-    if (!created || created->code != 0)
-        return false;
-    const std::optional<std::string> session = SessionHandleOf(created->results.get());
-    if (!session)
-        return false;
+    waiting.timeout = g_timeout_add_full(G_PRIORITY_DEFAULT, guint(answerTimeout.count()),
+                                         &PortalHotKeys::OnTimeout, new Tag{this, waiting.serial},
+                                         [](gpointer tag) { delete static_cast<Tag*>(tag); });
 
-    const std::string shortcutId = "hot-key-" + *trigger;
-    const std::string description = "yunzhan hot key " + *trigger;
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(sessionToken.c_str()));
+    g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                          g_variant_new_string(sessionToken.c_str()));
+    Call(waiting, "CreateSession", g_variant_new("(a{sv})", &options), sessionToken);
+    return HotKeyGrab::Asked;
+}
+
+// Calls a portal method that answers through a Request object. The request's path is known before the call,
+// so its Response cannot come before we listen.
+void PortalHotKeys::Call(Pending& waiting, const char* method, GVariant* parameters,
+                         const std::string& token) {
+    waiting.requestPath = PortalRequestPath(g_dbus_connection_get_unique_name(bus.get()), token);
+    waiting.responses = g_dbus_connection_signal_subscribe(
+        bus.get(), portalName, requestInterface, "Response", waiting.requestPath.c_str(), nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE, &PortalHotKeys::OnResponse, this, nullptr);
+    g_dbus_connection_call(bus.get(), portalName, portalPath, shortcutsInterface, method, parameters,
+                           G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, int(answerTimeout.count()),
+                           nullptr, &PortalHotKeys::OnCallReply,
+                           new Tag{this, waiting.serial, int(waiting.step)});
+}
+
+void PortalHotKeys::OnCallReply(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Tag> tag(static_cast<Tag*>(data));
+    GError* callError = nullptr;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &callError));
+    GErrorPtr error(callError);
+    auto* self = static_cast<PortalHotKeys*>(tag->self);
+    Pending* waiting = self->FindPending(tag->serial);
+    if (!waiting || int(waiting->step) != tag->step)
+        return;
+    if (!reply) {
+        self->Finish(tag->serial, false);
+        return;
+    }
+    const gchar* handle = nullptr;
+    g_variant_get(reply.get(), "(&o)", &handle);
+    // A portal older than predictable request paths answers elsewhere; the Response may then be lost, and the
+    // grab ends with the timeout.
+    if (waiting->requestPath != handle && !waiting->otherResponses) {
+        waiting->otherRequestPath = handle;
+        waiting->otherResponses = g_dbus_connection_signal_subscribe(
+            self->bus.get(), portalName, requestInterface, "Response", handle, nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, &PortalHotKeys::OnResponse, self, nullptr);
+    }
+}
+
+void PortalHotKeys::OnResponse(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
+                               GVariant* parameters, gpointer data) {
+    auto* self = static_cast<PortalHotKeys*>(data);
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})")))
+        return;
+    for (auto& [key, waiting] : self->pending)
+        if (waiting.requestPath == path || waiting.otherRequestPath == path) {
+            guint32 code = 2;
+            GVariant* results = nullptr;
+            g_variant_get(parameters, "(u@a{sv})", &code, &results);
+            GVariantPtr held(results);
+            self->Answered(waiting.serial, code, held.get());
+            return;
+        }
+}
+
+gboolean PortalHotKeys::OnTimeout(gpointer data) {
+    auto* tag = static_cast<Tag*>(data);
+    auto* self = static_cast<PortalHotKeys*>(tag->self);
+    if (Pending* waiting = self->FindPending(tag->serial)) {
+        waiting->timeout = 0; // this source ends as it returns
+        if (!waiting->requestPath.empty())
+            CloseRequest(self->bus.get(), waiting->requestPath);
+        self->Finish(tag->serial, false);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void PortalHotKeys::Answered(unsigned serial, guint32 code, GVariant* results) {
+    Pending* waiting = FindPending(serial);
+    if (!waiting)
+        return;
+    if (code != 0) {
+        Finish(serial, false);
+        return;
+    }
+    if (waiting->step == Step::CreateSession) {
+        const std::optional<std::string> session = SessionHandleOf(results);
+        if (!session) {
+            Finish(serial, false);
+            return;
+        }
+        waiting->sessionHandle = *session;
+        BindShortcuts(*waiting);
+        return;
+    }
+    Finish(serial, BoundShortcutIds(results).count("hot-key-" + waiting->trigger) != 0);
+}
+
+void PortalHotKeys::BindShortcuts(Pending& waiting) {
+    // The next request listens afresh.
+    g_dbus_connection_signal_unsubscribe(bus.get(), waiting.responses);
+    waiting.responses = 0;
+    if (waiting.otherResponses)
+        g_dbus_connection_signal_unsubscribe(bus.get(), waiting.otherResponses);
+    waiting.otherResponses = 0;
+    waiting.otherRequestPath.clear();
+    waiting.step = Step::BindShortcuts;
+
+    const std::string shortcutId = "hot-key-" + waiting.trigger;
+    const std::string description = "yunzhan hot key " + waiting.trigger;
     GVariantBuilder shortcuts;
     g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(description.c_str()));
-    g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string(trigger->c_str()));
+    g_variant_builder_add(&properties, "{sv}", "preferred_trigger",
+                          g_variant_new_string(waiting.trigger.c_str()));
     g_variant_builder_add(&shortcuts, "(sa{sv})", shortcutId.c_str(), &properties);
-    GVariantBuilder bindOptions;
-    g_variant_builder_init(&bindOptions, G_VARIANT_TYPE_VARDICT);
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     const std::string bindToken = NextToken();
-    g_variant_builder_add(&bindOptions, "{sv}", "handle_token", g_variant_new_string(bindToken.c_str()));
-    std::optional<PortalAnswer> answered =
-        CallAndAwait(bus.get(), "BindShortcuts",
-                     g_variant_new("(oa(sa{sv})sa{sv})", session->c_str(), &shortcuts, "", &bindOptions),
-                     bindToken, deadline);
-    if (!answered || answered->code != 0 || !BoundShortcutIds(answered->results.get()).count(shortcutId)) {
-        CloseSession(bus.get(), *session);
-        return false;
-    }
-    bound[{modifiers, virtualKey}] = {*session, shortcutId};
-    return true;
+    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(bindToken.c_str()));
+    Call(waiting, "BindShortcuts",
+         g_variant_new("(oa(sa{sv})sa{sv})", waiting.sessionHandle.c_str(), &shortcuts, "", &options),
+         bindToken);
+}
+
+void PortalHotKeys::StopWaiting(Pending& waiting) {
+    if (waiting.responses)
+        g_dbus_connection_signal_unsubscribe(bus.get(), waiting.responses);
+    if (waiting.otherResponses)
+        g_dbus_connection_signal_unsubscribe(bus.get(), waiting.otherResponses);
+    if (waiting.timeout)
+        g_source_remove(waiting.timeout);
+    waiting.responses = waiting.otherResponses = waiting.timeout = 0;
+}
+
+PortalHotKeys::Pending* PortalHotKeys::FindPending(unsigned serial, Key* key) {
+    for (auto& [waitingKey, waiting] : pending)
+        if (waiting.serial == serial) {
+            if (key)
+                *key = waitingKey;
+            return &waiting;
+        }
+    return nullptr;
+}
+
+void PortalHotKeys::Finish(unsigned serial, bool held) {
+    Key key;
+    Pending* waiting = FindPending(serial, &key);
+    if (!waiting)
+        return;
+    StopWaiting(*waiting);
+    if (held)
+        bound[key] = {waiting->sessionHandle, "hot-key-" + waiting->trigger};
+    else
+        CloseSession(bus.get(), waiting->sessionHandle);
+    pending.erase(key);
+    if (reports)
+        reports->HotKeyAnswered(key.first, key.second, held);
 }
 
 bool PortalHotKeys::Ungrab(UINT modifiers, UINT virtualKey) {
-    auto found = bound.find({modifiers, virtualKey});
+    const Key key{modifiers, virtualKey};
+    if (auto waiting = pending.find(key); waiting != pending.end()) {
+        StopWaiting(waiting->second);
+        if (!waiting->second.requestPath.empty())
+            CloseRequest(bus.get(), waiting->second.requestPath);
+        CloseSession(bus.get(), waiting->second.sessionHandle);
+        pending.erase(waiting);
+        return true;
+    }
+    auto found = bound.find(key);
     if (found == bound.end())
         return false;
     CloseSession(bus.get(), found->second.sessionHandle);

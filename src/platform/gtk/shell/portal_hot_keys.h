@@ -1,8 +1,9 @@
 // System-wide hot keys on a Wayland session: each key is a global shortcut the desktop portal binds for us
 // in a session of its own, and its Activated signal is the key press. X grabs there fire only while one of
-// our windows has the focus.
+// our windows has the focus. The portal's answers come back on the main loop; nothing waits for them.
 #pragma once
 
+#include "platform/contract/display.h"
 #include "platform/contract/display_reports.h"
 #include "platform/contract/win_types.h"
 #include "platform/support/glib_ptr.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -23,9 +25,10 @@ public:
     PortalHotKeys(const PortalHotKeys&) = delete;
     PortalHotKeys& operator=(const PortalHotKeys&) = delete;
 
-    // Waits (a few seconds at most) for the portal's answers; false when there is no portal with global
-    // shortcuts, or the desktop refused the key or bound it not.
-    bool Grab(UINT modifiers, UINT virtualKey);
+    // Asked when the portal was asked (its answer comes as DisplayReports::HotKeyAnswered); Refused when
+    // there is no bus or the key has no name the portal knows.
+    HotKeyGrab Grab(UINT modifiers, UINT virtualKey);
+    // Also ends a grab still waiting for its answer; that grab is then never answered.
     bool Ungrab(UINT modifiers, UINT virtualKey);
     void Connect(DisplayReports* to) { reports = to; }
 
@@ -33,12 +36,38 @@ public:
     static constexpr std::chrono::milliseconds answerTimeout{4000};
 
 private:
+    using Key = std::pair<UINT, UINT>;
     struct Binding {
         std::string sessionHandle;
         std::string shortcutId;
     };
+    enum class Step { CreateSession, BindShortcuts };
+    // A grab on its way: two portal requests, one after the other, within one deadline.
+    struct Pending {
+        unsigned serial = 0;
+        Step step = Step::CreateSession;
+        std::string trigger;
+        std::string sessionHandle;    // the predicted one until CreateSession answers
+        std::string requestPath;      // where the request in flight answers
+        std::string otherRequestPath; // where an older portal said it answers instead
+        guint timeout = 0;
+        guint responses = 0;
+        guint otherResponses = 0;
+    };
+
     bool ConnectBus();
     std::string NextToken();
+    void Call(Pending& pending, const char* method, GVariant* parameters, const std::string& token);
+    void BindShortcuts(Pending& pending);
+    void Answered(unsigned serial, guint32 code, GVariant* results);
+    void Finish(unsigned serial, bool held);
+    void StopWaiting(Pending& pending);
+    Pending* FindPending(unsigned serial, Key* key = nullptr);
+
+    static void OnCallReply(GObject* bus, GAsyncResult* result, gpointer tag);
+    static void OnResponse(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
+                           GVariant* parameters, gpointer self);
+    static gboolean OnTimeout(gpointer tag);
     static void OnActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                             GVariant* parameters, gpointer self);
     void Activated(const std::string& sessionHandle, const std::string& shortcutId);
@@ -46,7 +75,9 @@ private:
     GObjectPtr<GDBusConnection> bus;
     guint activatedSubscription = 0;
     unsigned tokens = 0;
-    std::map<std::pair<UINT, UINT>, Binding> bound;
+    unsigned serials = 0;
+    std::map<Key, Binding> bound;
+    std::map<Key, Pending> pending;
     DisplayReports* reports = nullptr;
 };
 

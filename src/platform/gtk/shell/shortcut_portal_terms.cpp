@@ -23,12 +23,24 @@ constexpr std::array modifierNames{ModifierName{MOD_CONTROL, "CTRL"}, ModifierNa
 
 } // namespace
 
-std::string PortalRequestPath(const std::string& uniqueName, const std::string& token) {
+namespace {
+
+std::string PortalObjectPath(const char* kind, const std::string& uniqueName, const std::string& token) {
     std::string sender = uniqueName.starts_with(':') ? uniqueName.substr(1) : uniqueName;
     for (char& c : sender)
         if (c == '.')
             c = '_';
-    return "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+    return std::string("/org/freedesktop/portal/desktop/") + kind + "/" + sender + "/" + token;
+}
+
+} // namespace
+
+std::string PortalRequestPath(const std::string& uniqueName, const std::string& token) {
+    return PortalObjectPath("request", uniqueName, token);
+}
+
+std::string PortalSessionPath(const std::string& uniqueName, const std::string& token) {
+    return PortalObjectPath("session", uniqueName, token);
 }
 
 std::optional<std::string> ShortcutTrigger(UINT modifiers, UINT virtualKey) {

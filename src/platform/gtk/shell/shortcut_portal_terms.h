@@ -15,6 +15,8 @@ namespace platform::x11 {
 // The object a portal request answers on, known before the call: the caller's unique bus name without its
 // ':' and with '_' for '.', then the handle token.
 std::string PortalRequestPath(const std::string& uniqueName, const std::string& token);
+// The session a CreateSession with this session token makes, known the same way.
+std::string PortalSessionPath(const std::string& uniqueName, const std::string& token);
 // The trigger the portal is asked for ("F10", "CTRL+ALT+a"); nullopt when the key has no name here.
 std::optional<std::string> ShortcutTrigger(UINT modifiers, UINT virtualKey);
 // CreateSession's answer: its "session_handle" (a string, or an object path from older portals).
