@@ -1,4 +1,5 @@
 #include "chart.h"
+#include "platform/support/cairo_handles.h"
 
 #include <cairo.h>
 
@@ -10,13 +11,6 @@
 namespace bench {
 
 namespace {
-
-struct SurfaceDestroy {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDestroy {
-    void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
 
 struct Colour {
     double r, g, b;
@@ -56,9 +50,8 @@ bool DrawRatioChart(const Report& report, const std::filesystem::path& png) {
     int groups = int(shown.size());
     int groupHeight = int(peers.size()) * barHeight + groupGap;
     int height = top + groups * groupHeight + 50 + 22 * int((peers.size() + 2) / 3);
-    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    std::unique_ptr<cairo_t, ContextDestroy> context(cairo_create(surface.get()));
+    platform::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    platform::CairoContext context(cairo_create(surface.get()));
     cairo_t* cr = context.get();
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

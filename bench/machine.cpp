@@ -1,4 +1,5 @@
 #include "machine.h"
+#include "platform/support/c_handle.h"
 
 #include "proc_stats.h"
 #include "temp_dir.h"
@@ -62,10 +63,7 @@ std::string LoadAverage() {
 }
 
 std::string CommandLine(const std::string& command, const std::string& holding) {
-    struct Closer {
-        void operator()(std::FILE* pipe) const { pclose(pipe); }
-    };
-    std::unique_ptr<std::FILE, Closer> pipe(popen((command + " 2>&1").c_str(), "r"));
+    platform::CHandle<std::FILE, pclose> pipe(popen((command + " 2>&1").c_str(), "r"));
     if (!pipe)
         return "";
     // Wrapper scripts may complain before the program speaks.

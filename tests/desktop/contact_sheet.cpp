@@ -1,4 +1,5 @@
 #include "contact_sheet.h"
+#include "platform/support/cairo_handles.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,10 +13,6 @@ constexpr int thumbWidth = 320;
 constexpr int margin = 12;
 constexpr int labelHeight = 22;
 
-struct CairoDestroyer {
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-
 } // namespace
 
 bool WriteContactSheet(const std::vector<NamedShot>& shots, const std::filesystem::path& file) {
@@ -27,9 +24,9 @@ bool WriteContactSheet(const std::vector<NamedShot>& shots, const std::filesyste
             std::max(thumbHeight, shot.image.Height() * thumbWidth / std::max(shot.image.Width(), 1));
     const int rows = (int(shots.size()) + columns - 1) / columns;
     const int cellHeight = thumbHeight + labelHeight;
-    std::unique_ptr<cairo_surface_t, CairoSurfaceDestroyer> sheet(cairo_image_surface_create(
+    platform::CairoSurface sheet(cairo_image_surface_create(
         CAIRO_FORMAT_RGB24, margin + columns * (thumbWidth + margin), margin + rows * (cellHeight + margin)));
-    std::unique_ptr<cairo_t, CairoDestroyer> cairo(cairo_create(sheet.get()));
+    platform::CairoContext cairo(cairo_create(sheet.get()));
     cairo_set_source_rgb(cairo.get(), 0.16, 0.17, 0.19);
     cairo_paint(cairo.get());
     cairo_select_font_face(cairo.get(), "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

@@ -41,10 +41,7 @@ constexpr char panelConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </channel>
 )";
 
-struct VariantUnref {
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+using VariantPtr = platform::GVariantPtr;
 
 class StatusTrayTest : public ::testing::Test, public LauncherDesktop {
 protected:

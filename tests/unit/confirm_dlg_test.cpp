@@ -1,6 +1,7 @@
 // The confirmation dialog on the headless display, run modally as its callers run it: texts by mode, the
 // places of its controls, the result of every click region and key, and white text over its picture.
 #include "game/confirm_dlg.h"
+#include "platform/support/c_handle.h"
 
 #include "platform/model/input.h"
 #include "platform/win32/module.h"
@@ -49,10 +50,7 @@ protected:
 
     std::uint32_t BackgroundPixel(int x, int y) const { return PixelAt(background->surface.get(), x, y); }
 
-    struct BitmapRelease {
-        void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-    };
-    std::unique_ptr<HBITMAP__, BitmapRelease> background;
+    platform::CHandle<HBITMAP__, DeleteObject> background;
 };
 
 TEST_F(ConfirmDlgTest, TextsFollowTheMode) {

@@ -2,6 +2,7 @@
 // A WebSocket client for the demo echo's tests: raw frames over OpenSSL, trusting only the demo certificate.
 
 #include "demo_server.h"
+#include "platform/support/c_handle.h"
 
 #include <openssl/ssl.h>
 
@@ -26,13 +27,6 @@ enum Opcode : std::uint8_t {
     Pong = 0xA
 };
 inline constexpr std::uint8_t fin = 0x80;
-
-struct SslContextFree {
-    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
-};
-struct SslFree {
-    void operator()(SSL* ssl) const { SSL_free(ssl); }
-};
 
 // A client frame: `first` is FIN and the opcode; the length says `declared` (the payload's own by default).
 inline std::string ClientFrame(std::uint8_t first, std::string_view payload, bool masked = true,
@@ -197,9 +191,9 @@ private:
         return true;
     }
 
-    std::unique_ptr<SSL_CTX, SslContextFree> context;
+    platform::CHandle<SSL_CTX, SSL_CTX_free> context;
     platform::UniqueFd socket;
-    std::unique_ptr<SSL, SslFree> ssl; // declared after the socket, so it is freed first
+    platform::CHandle<SSL, SSL_free> ssl; // declared after the socket, so it is freed first
     std::string buffer;
     bool ended = false;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/resources/dialog_template.h"
 #include "platform/resources/resource_table.h"
+#include "platform/support/cairo_handles.h"
 
 namespace {
 
@@ -47,10 +48,7 @@ std::optional<PngHeader> ReadPngHeader(Bytes bytes) {
     return PngHeader{BigEndian32(bytes, 16), BigEndian32(bytes, 20), bytes[24], bytes[25]};
 }
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Surface = platform::CairoSurface;
 
 // The PNG decoded in full, so a file with a valid header but broken data fails too.
 Surface DecodePng(Bytes bytes) {

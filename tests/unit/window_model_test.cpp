@@ -228,20 +228,28 @@ TEST_F(WindowModelTest, ACaptionHitStartsTheWindowManagersMoveInsteadOfAPress) {
     EXPECT_EQ(display.drags[0].point, (POINT{105, 106}));
 }
 
-TEST_F(WindowModelTest, TwoQuickPressesInPlaceMakeADoubleClick) {
+TEST_F(WindowModelTest, TwoPressesWithinThePlayersDoubleClickSettingMakeADoubleClick) {
     struct Case {
+        platform::DoubleClickLimits setting;
         std::uint32_t secondTime;
         POINT secondPoint;
         bool isDouble;
     };
-    for (const Case& c :
-         {Case{1200, {10, 10}, true}, Case{1600, {10, 10}, false}, Case{1200, {20, 10}, false}}) {
+    const platform::DoubleClickLimits usual{500, 4};
+    for (const Case& c : {Case{usual, 1200, {10, 10}, true}, Case{usual, 1600, {10, 10}, false},
+                          Case{usual, 1200, {20, 10}, false}, Case{{800, 4}, 1600, {10, 10}, true},
+                          Case{{500, 12}, 1200, {20, 10}, true}}) {
+        display.doubleClick = c.setting;
         Recorder recorder;
         HWND window = MakeWindow(recorder, {0, 0, 100, 100}, WS_POPUP | WS_VISIBLE);
         usertest::User().ButtonPressed(window, {10, 10}, platform::MouseButton::Left, 1000);
         usertest::User().ButtonReleased(window, {10, 10}, platform::MouseButton::Left);
         usertest::User().ButtonPressed(window, c.secondPoint, platform::MouseButton::Left, c.secondTime);
         EXPECT_EQ(recorder.Count(WM_LBUTTONDBLCLK), c.isDouble ? 1 : 0) << c.secondTime;
+        // The press after a double-click starts a new pair.
+        usertest::User().ButtonReleased(window, c.secondPoint, platform::MouseButton::Left);
+        usertest::User().ButtonPressed(window, c.secondPoint, platform::MouseButton::Left, c.secondTime + 50);
+        EXPECT_EQ(recorder.Count(WM_LBUTTONDBLCLK), 1) << c.secondTime;
         DestroyWindow(window);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/contract/win_types.h"
 #include "platform/support/cairo_handles.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +109,13 @@ public:
 
 enum class HotKeyGrab { Held, Asked, Refused };
 
+// How close in time and place a press must follow the one before to make a double-click: the player's
+// setting.
+struct DoubleClickLimits {
+    std::uint32_t milliseconds = 500;
+    int distance = 4;
+};
+
 // The shell role: what the desktop lends the program besides its windows.
 class ShellDisplay {
 public:
@@ -115,6 +123,8 @@ public:
 
     virtual void SetCursorShape(CursorShape shape) = 0;
     virtual POINT CursorPosition() = 0;
+    // Read on every press, so a change of the setting counts at once, for windows and tray icons alike.
+    virtual DoubleClickLimits DoubleClick() = 0;
 
     // System-wide hot keys. A desktop that asks someone (a portal, the player) answers Asked at once and its
     // answer later, as DisplayReports::HotKeyAnswered; Refused when the key cannot be had (another client

@@ -76,6 +76,7 @@ public:
     RECT WorkArea() override { return workArea; }
     SIZE ScreenSize() override { return screenSize; }
     int DeviceScale() override { return deviceScale; }
+    DoubleClickLimits DoubleClick() override { return doubleClick; }
     HotKeyGrab GrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool UngrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool AddTrayIcon(const TrayIconRecord& icon) override;
@@ -123,6 +124,7 @@ public:
     int deviceScale = 1;
     POINT cursorPosition{};
     CursorShape cursor = CursorShape::Arrow;
+    DoubleClickLimits doubleClick;                     // the player's setting, as tests set it
     std::set<std::pair<UINT, UINT>> keysHeldElsewhere; // grabs fail for these
     std::set<std::pair<UINT, UINT>> keysAnsweredLater; // grabs are Asked; the test plays the answer
     std::set<std::pair<UINT, UINT>> grabbedKeys;

@@ -13,9 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t doubleClickMilliseconds = 500;
-constexpr int doubleClickDistance = 4;
-
 InputState& State() {
     return Model::Current().input;
 }
@@ -142,18 +139,11 @@ void DisplayReports::ButtonPressed(HWND topLevel, POINT point, MouseButton butto
             Windows().Send(target, WM_NCLBUTTONDOWN, WPARAM(hit), MAKELPARAM(screen.x, screen.y));
         return;
     }
-    const bool isDouble = state.lastClickWindow == target && state.lastClickButton == button &&
-                          time - state.lastClickTime <= doubleClickMilliseconds &&
-                          std::abs(screen.x - state.lastClickPoint.x) <= doubleClickDistance &&
-                          std::abs(screen.y - state.lastClickPoint.y) <= doubleClickDistance;
-    if (isDouble) {
-        state.lastClickWindow = nullptr;
-    } else {
-        state.lastClickWindow = target;
-        state.lastClickTime = time;
-        state.lastClickPoint = screen;
-        state.lastClickButton = button;
-    }
+    if (state.lastClickWindow != target || state.lastClickButton != button)
+        state.clicks.Reset();
+    state.lastClickWindow = target;
+    state.lastClickButton = button;
+    const bool isDouble = state.clicks.Press(time, screen, CurrentDisplay().Shell().DoubleClick());
     UINT message =
         button == MouseButton::Left ? (isDouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_RBUTTONDOWN;
     Deliver(target, message, screen, button == MouseButton::Left ? 1 : 2);
@@ -271,8 +261,10 @@ void ForgetInputState(HWND window) {
         state.focus = nullptr;
     if (state.lastUnderPointer == window)
         state.lastUnderPointer = nullptr;
-    if (state.lastClickWindow == window)
+    if (state.lastClickWindow == window) {
         state.lastClickWindow = nullptr;
+        state.clicks.Reset();
+    }
     if (state.tracked == window) {
         state.tracked = nullptr;
         CancelHover();

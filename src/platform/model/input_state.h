@@ -4,6 +4,7 @@
 
 #include "platform/contract/display_reports.h"
 #include "platform/contract/win_types.h"
+#include "platform/model/click_pairing.h"
 
 #include <cstdint>
 #include <map>
@@ -21,10 +22,9 @@ struct InputState {
     HWND focus = nullptr;
     HWND lastUnderPointer = nullptr;
     HWND lastClickWindow = nullptr;
-    POINT lastClickPoint;
-    POINT lastPointer{};
-    std::uint32_t lastClickTime = 0;
     MouseButton lastClickButton = MouseButton::Left;
+    ClickPairing clicks; // of the last window and button pressed
+    POINT lastPointer{};
     HWND tracked = nullptr;
     DWORD trackFlags = 0;
     UINT hoverMilliseconds = 0;

@@ -1,25 +1,17 @@
 // Owning holders for cairo objects.
 #pragma once
 
+#include "platform/support/c_handle.h"
+
 #include <cairo.h>
 
 #include <memory>
 
 namespace platform {
 
-struct CairoSurfaceRelease {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoContextRelease {
-    void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
-struct CairoRegionRelease {
-    void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
-};
-
-using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceRelease>;
-using CairoContext = std::unique_ptr<cairo_t, CairoContextRelease>;
-using CairoRegion = std::unique_ptr<cairo_region_t, CairoRegionRelease>;
+using CairoSurface = CHandle<cairo_surface_t, cairo_surface_destroy>;
+using CairoContext = CHandle<cairo_t, cairo_destroy>;
+using CairoRegion = CHandle<cairo_region_t, cairo_region_destroy>;
 
 // A surface of width x height logical pixels with `scale` device pixels to each, which drawing in logical
 // coordinates fills at the device's resolution.

@@ -11,13 +11,11 @@ namespace platform::x11 {
 
 // A widget we created and destroy: its toplevel (or its place in a container) goes with it, then our
 // reference.
-struct WidgetDestroy {
-    void operator()(GtkWidget* widget) const {
-        gtk_widget_destroy(widget);
-        g_object_unref(widget);
-    }
-};
-using WidgetPtr = std::unique_ptr<GtkWidget, WidgetDestroy>;
+inline void DestroyWidget(GtkWidget* widget) {
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+}
+using WidgetPtr = CHandle<GtkWidget, DestroyWidget>;
 
 inline WidgetPtr AdoptWidget(GtkWidget* widget) {
     return WidgetPtr(GTK_WIDGET(g_object_ref_sink(widget)));

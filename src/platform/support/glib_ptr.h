@@ -2,6 +2,8 @@
 // drawing code, the web-process extension, the tests and the bench).
 #pragma once
 
+#include "platform/support/c_handle.h"
+
 #include <gio/gio.h>
 #include <glib-object.h>
 
@@ -9,12 +11,8 @@
 
 namespace platform {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-
 // One reference to a GObject (transfer full).
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GObjectPtr = CHandle<T, g_object_unref>;
 
 template <typename T> GObjectPtr<T> AdoptGObject(T* object) {
     return GObjectPtr<T>(object);
@@ -25,34 +23,19 @@ template <typename T> GObjectPtr<T> RefGObject(T* object) {
     return GObjectPtr<T>(object ? static_cast<T*>(g_object_ref_sink(object)) : nullptr);
 }
 
-struct GFreeRelease {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFreeRelease>;
+using GCharPtr = CHandle<gchar, g_free>;
 
-struct GErrorRelease {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorRelease>;
+using GErrorPtr = CHandle<GError, g_error_free>;
 
-struct GVariantRelease {
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-};
 // One reference to a GVariant; a floating one is sunk first (TakeVariant).
-using GVariantPtr = std::unique_ptr<GVariant, GVariantRelease>;
+using GVariantPtr = CHandle<GVariant, g_variant_unref>;
 inline GVariantPtr TakeVariant(GVariant* value) {
     return GVariantPtr(value ? g_variant_ref_sink(value) : nullptr);
 }
 
-struct GMainContextRelease {
-    void operator()(GMainContext* context) const { g_main_context_unref(context); }
-};
-using GMainContextPtr = std::unique_ptr<GMainContext, GMainContextRelease>;
+using GMainContextPtr = CHandle<GMainContext, g_main_context_unref>;
 
-struct GDBusNodeInfoRelease {
-    void operator()(GDBusNodeInfo* node) const { g_dbus_node_info_unref(node); }
-};
 // A parsed D-Bus introspection description.
-using GDBusNodeInfoPtr = std::unique_ptr<GDBusNodeInfo, GDBusNodeInfoRelease>;
+using GDBusNodeInfoPtr = CHandle<GDBusNodeInfo, g_dbus_node_info_unref>;
 
 } // namespace platform

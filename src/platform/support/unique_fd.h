@@ -1,6 +1,8 @@
 // Owners of an open file descriptor and of an open folder listing: each is closed once, when its owner goes.
 #pragma once
 
+#include "platform/support/c_handle.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -36,10 +38,7 @@ private:
     int fd = -1;
 };
 
-struct DirClose {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
 // Closes the listing and the descriptor it was opened on.
-using UniqueDir = std::unique_ptr<DIR, DirClose>;
+using UniqueDir = CHandle<DIR, closedir>;
 
 } // namespace platform

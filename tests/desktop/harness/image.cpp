@@ -1,4 +1,5 @@
 #include "image.h"
+#include "platform/support/c_handle.h"
 
 #include <X11/Xutil.h>
 
@@ -8,9 +9,10 @@
 namespace desktop {
 namespace {
 
-struct XImageDestroyer {
-    void operator()(XImage* image) const { XDestroyImage(image); }
-};
+// Xlib's XDestroyImage is a macro.
+void DestroyImage(XImage* image) {
+    XDestroyImage(image);
+}
 
 // Scales a pixel value under `mask` to 0..255.
 uint8_t Channel(unsigned long pixel, unsigned long mask) {
@@ -93,7 +95,7 @@ std::optional<Image> GrabArea(::Display* display, const Rect& area) {
     if (area.width <= 0 || area.height <= 0) {
         return std::nullopt;
     }
-    std::unique_ptr<XImage, XImageDestroyer> grabbed(
+    platform::CHandle<XImage, DestroyImage> grabbed(
         XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
                   static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
     if (!grabbed) {

@@ -24,10 +24,6 @@ std::ostream& operator<<(std::ostream& out, const Rgb& colour);
 // Each channel within `tolerance` (scaling and blending round differently in different programs).
 bool Near(Rgb a, Rgb b, int tolerance = 2);
 
-struct CairoSurfaceDestroyer {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-
 // A picture held in a cairo image surface: a screen grab (opaque RGB24) or a loaded PNG (ARGB32).
 class Image {
 public:
@@ -48,7 +44,7 @@ public:
 private:
     friend std::optional<Image> GrabArea(::Display* display, const Rect& area);
     // Grabs are never changed after they are made, so copies share one surface.
-    Image(cairo_surface_t* owned, Point at) : surface(owned, CairoSurfaceDestroyer{}), origin(at) {}
+    Image(cairo_surface_t* owned, Point at) : surface(owned, cairo_surface_destroy), origin(at) {}
     uint32_t Word(int x, int y) const;
 
     std::shared_ptr<cairo_surface_t> surface;

@@ -3,6 +3,8 @@
 // GoogleTest names a type None, which Xlib defines as a macro, so GoogleTest must be read first.
 #include <gtest/gtest.h>
 
+#include "platform/support/c_handle.h"
+
 #include <X11/Xlib.h>
 
 #include <memory>
@@ -23,14 +25,7 @@ void InstallTolerantErrorHandler();
 unsigned long XErrorCount();
 
 // Frees memory Xlib returned.
-struct XFreer {
-    void operator()(void* data) const {
-        if (data != nullptr) {
-            XFree(data);
-        }
-    }
-};
-template <typename T> using XPtr = std::unique_ptr<T, XFreer>;
+template <typename T> using XPtr = platform::CHandle<T, XFree>;
 
 Atom InternAtom(::Display* display, const char* name);
 std::string AtomName(::Display* display, Atom atom);

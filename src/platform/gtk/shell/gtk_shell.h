@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/contract/display.h"
+#include "platform/gtk/shell/desktop_settings.h"
 #include "platform/gtk/shell/hot_keys.h"
 #include "platform/gtk/shell/message_box.h"
 #include "platform/gtk/shell/portal_hot_keys.h"
@@ -17,6 +18,7 @@ public:
 
     void SetCursorShape(CursorShape shape) override;
     POINT CursorPosition() override;
+    DoubleClickLimits DoubleClick() override { return DesktopDoubleClick(); }
     HotKeyGrab GrabHotKey(UINT modifiers, UINT virtualKey) override {
         if (onWayland)
             return portalHotKeys.Grab(modifiers, virtualKey);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/gtk/shell/desktop_settings.h"
 #include "platform/support/png_decode.h"
 #include "platform/support/text.h"
 #include "platform/win32/shell.h"
@@ -20,16 +21,6 @@ GObjectPtr<GdkPixbuf> PixbufFromPng(const std::vector<std::uint8_t>& png) {
         return nullptr;
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     return pixbuf ? GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf))) : nullptr;
-}
-
-// The double-click time and distance of the user's settings.
-std::pair<guint32, int> DoubleClickLimits() {
-    gint time = 400;
-    gint distance = 5;
-    if (GtkSettings* settings = gtk_settings_get_default())
-        g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance,
-                     nullptr);
-    return {guint32(time), distance};
 }
 
 StatusItemLook LookOf(const TrayIconRecord& record) {
@@ -174,7 +165,7 @@ void TrayIcons::OnItemCall(Icon& icon, std::string_view method, int x, int y) {
     const UINT message = MouseMessageForCall(method);
     if (message == WM_LBUTTONDBLCLK &&
         !icon.activations.Take(ActivatePairing::Clock::now(),
-                               std::chrono::milliseconds(DoubleClickLimits().first)))
+                               std::chrono::milliseconds(DesktopDoubleClick().milliseconds)))
         return;
     Report(icon, message);
     // A host that knows no point says (0, 0); the pointer is then the best guess. Hosts count device pixels.
@@ -189,9 +180,8 @@ void TrayIcons::Report(const Icon& icon, UINT message) {
         reports->TrayIconEvent(icon.record.window, icon.record.id, message);
 }
 
-// The messages the system's notification area sends: clicks pair up as they do there, a press that follows a
-// single press closely is the double-click and the one after it starts a new pair (GTK would call a third
-// press a triple-click and a fourth a single one).
+// The messages the system's notification area sends: clicks pair up as they do on the windows (GTK would call
+// a third press a triple-click and a fourth a single one).
 UINT TrayIcons::Icon::MessageFor(const GdkEventButton& event) {
     const bool left = event.button == GDK_BUTTON_PRIMARY;
     const bool right = event.button == GDK_BUTTON_SECONDARY;
@@ -200,19 +190,11 @@ UINT TrayIcons::Icon::MessageFor(const GdkEventButton& event) {
     if (event.type != GDK_BUTTON_PRESS)
         return 0;
     if (!left) {
-        singlePress.reset();
+        clicks.Reset();
         return right ? WM_RBUTTONDOWN : 0;
     }
-    const auto [time, distance] = DoubleClickLimits();
-    const bool paired = singlePress && event.time - singlePress->time <= time &&
-                        std::abs(event.x_root - singlePress->x) <= distance &&
-                        std::abs(event.y_root - singlePress->y) <= distance;
-    if (paired) {
-        singlePress.reset();
-        return WM_LBUTTONDBLCLK;
-    }
-    singlePress = Press{event.time, event.x_root, event.y_root};
-    return WM_LBUTTONDOWN;
+    const POINT at{int(event.x_root), int(event.y_root)};
+    return clicks.Press(event.time, at, DesktopDoubleClick()) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
 }
 
 gboolean TrayIcons::OnButton(GObject*, GdkEventButton* event, gpointer data) {

@@ -7,6 +7,7 @@
 #include "platform/contract/display_reports.h"
 #include "platform/gtk/shell/status_item_calls.h"
 #include "platform/gtk/shell/status_notifier_item.h"
+#include "platform/model/click_pairing.h"
 #include "platform/support/glib_handles.h"
 
 #include <map>
@@ -38,12 +39,7 @@ private:
         TrayIconRecord record;
         GObjectPtr<GObject> statusIcon;
         std::unique_ptr<StatusNotifierItem> item;
-        struct Press {
-            guint32 time;
-            double x;
-            double y;
-        };
-        std::optional<Press> singlePress; // a left press still waiting for its pair
+        ClickPairing clicks; // left presses
         ActivatePairing activations;
         UINT MessageFor(const GdkEventButton& event);
     };

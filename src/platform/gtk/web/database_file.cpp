@@ -1,5 +1,6 @@
 #include "platform/gtk/web/database_file.h"
 
+#include "platform/support/c_handle.h"
 #include "platform/support/unique_fd.h"
 
 #include <sqlite3.h>
@@ -21,15 +22,8 @@ constexpr char header[] = "SQLite format 3"; // and its terminating zero: 16 byt
 constexpr std::size_t headerSize = 100;
 constexpr const char* companions[] = {"-journal", "-wal", "-shm"};
 
-struct DatabaseCloser {
-    void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
-};
-using OpenDatabase = std::unique_ptr<sqlite3, DatabaseCloser>;
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using OpenDatabase = CHandle<sqlite3, sqlite3_close_v2>;
+using Statement = CHandle<sqlite3_stmt, sqlite3_finalize>;
 
 bool Exists(const std::string& path) {
     struct stat status;

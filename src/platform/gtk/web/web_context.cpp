@@ -82,10 +82,10 @@ constexpr auto cacheTypes =
                            WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE | WEBKIT_WEBSITE_DATA_DOM_CACHE);
 constexpr auto listedTypes = WebKitWebsiteDataTypes(cacheTypes | WEBKIT_WEBSITE_DATA_COOKIES);
 
-struct DataListRelease {
-    void operator()(GList* list) const { g_list_free_full(list, GDestroyNotify(webkit_website_data_unref)); }
-};
-using DataList = std::unique_ptr<GList, DataListRelease>;
+void FreeDataList(GList* list) {
+    g_list_free_full(list, GDestroyNotify(webkit_website_data_unref));
+}
+using DataList = CHandle<GList, FreeDataList>;
 
 bool Cancelled(GError* error) {
     return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);

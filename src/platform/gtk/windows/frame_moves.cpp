@@ -29,7 +29,7 @@ void FrameMoves::Watch(GdkWindow* window) {
     // The window manager may take its frame away at any time.
     gdk_x11_display_error_trap_push(display);
     XQueryTree(xDisplay, GDK_WINDOW_XID(window), &root, &parent, &rawChildren, &count);
-    const std::unique_ptr<::Window, XFreeRelease> children(rawChildren);
+    const XMemory<::Window> children(rawChildren);
     if (parent != None && parent != root && !frames.contains(parent)) {
         XSelectInput(xDisplay, parent, StructureNotifyMask);
         frames.insert(parent);

@@ -7,7 +7,7 @@ namespace platform::x11 {
 namespace {
 
 struct PropertyItems {
-    std::unique_ptr<unsigned char, XFreeRelease> data; // none when the window has no such property
+    XMemory<unsigned char> data; // none when the window has no such property
     unsigned long count = 0;
 };
 
@@ -21,7 +21,7 @@ PropertyItems ReadProperty(::Display* display, ::Window window, Atom name, Atom 
     if (XGetWindowProperty(display, window, name, 0, 1024, False, type, &actualType, &format, &count,
                            &remaining, &raw) != Success)
         return {};
-    PropertyItems items{std::unique_ptr<unsigned char, XFreeRelease>(raw), count};
+    PropertyItems items{XMemory<unsigned char>(raw), count};
     if (actualType != type || format != wantedFormat)
         return {};
     return items;

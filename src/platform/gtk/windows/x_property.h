@@ -1,6 +1,8 @@
 // Reading a window's property through Xlib.
 #pragma once
 
+#include "platform/support/c_handle.h"
+
 #include <X11/Xlib.h>
 
 #include <string>
@@ -9,9 +11,7 @@
 namespace platform::x11 {
 
 // Memory Xlib hands out, such as a property's items or a window's children.
-struct XFreeRelease {
-    void operator()(void* data) const { XFree(data); }
-};
+template <typename T> using XMemory = CHandle<T, XFree>;
 
 // The 32-bit values (cardinals, atoms, WM_STATE) of a window's property of that type; empty when it has none.
 std::vector<long> LongProperty(::Display* display, ::Window window, Atom name, Atom type);
