@@ -1,13 +1,22 @@
 #include "browser/custom_control_site.h"
 
+#include "platform/platform.h"
+
 namespace {
 
-ExternalSource externalSource = nullptr;
+// Where pages' external object comes from, kept for the platform's life.
+struct ExternalObject {
+    ExternalSource source = nullptr;
+};
+
+ExternalSource& Source() {
+    return platform::Platform::Current().State<ExternalObject>().source;
+}
 
 } // namespace
 
 void SetExternalSource(ExternalSource source) {
-    externalSource = source;
+    Source() = source;
 }
 
 HRESULT CCustomControlSite::ExternalQueryInterface(REFIID iid, void** object) {
@@ -77,7 +86,8 @@ HRESULT Handler::GetDropTarget(IDropTarget*, IDropTarget**) {
 }
 
 HRESULT Handler::GetExternal(IDispatch** ppDispatch) {
-    IDispatch* external = externalSource ? externalSource() : nullptr;
+    const ExternalSource source = Source();
+    IDispatch* external = source ? source() : nullptr;
     if (!external) {
         // Only after the application has let its object go; a page then has no external object.
         *ppDispatch = nullptr;

@@ -6,20 +6,29 @@
 #include "platform/controls/browser_control.h"
 #include "platform/controls/controls.h"
 #include "platform/model/window_system.h"
+#include "platform/platform.h"
 
 namespace {
 
-COccManager* installedManager = nullptr;
+// Kept for the platform's life, so each platform starts without a container manager.
+struct ControlContainers {
+    COccManager defaultManager;
+    COccManager* installed = nullptr;
+};
+
+ControlContainers& Containers() {
+    return platform::Platform::Current().State<ControlContainers>();
+}
 
 } // namespace
 
 void AfxEnableControlContainer(COccManager* manager) {
-    static COccManager defaultManager;
-    installedManager = manager ? manager : &defaultManager;
+    ControlContainers& containers = Containers();
+    containers.installed = manager ? manager : &containers.defaultManager;
 }
 
 COccManager* AfxGetOccManager() {
-    return installedManager;
+    return Containers().installed;
 }
 
 COleControlSite* COccManager::CreateSite(COleControlContainer* container) {

@@ -9,7 +9,6 @@
 #include "platform/win32/win_api.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,11 +16,6 @@
 using platform::Windows;
 
 namespace {
-
-std::map<HWND, CWnd*>& Permanent() {
-    static std::map<HWND, CWnd*> map;
-    return map;
-}
 
 // The object for a handle no framework object is attached to: the model keeps it with the window's record, so
 // it goes exactly when the window does.
@@ -34,18 +28,37 @@ struct HandledMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    // Device context objects handed to the message's handler; no handler keeps one past its message.
+    std::vector<std::unique_ptr<CDC>> temporaryDCs;
 };
 
-// The messages being handled, innermost last; kept outside the objects because a handler may delete its own.
+// What the framework keeps for the platform's life. It goes after the windows, whose last messages
+// (WM_NCDESTROY) still find their objects here.
+struct WindowObjects {
+    std::map<HWND, CWnd*> permanent;
+    // The messages being handled, innermost last; kept outside the objects because a handler may delete its
+    // own.
+    std::vector<HandledMessage> handling;
+    // Device context objects asked for outside any message: kept as long as the platform.
+    std::vector<std::unique_ptr<CDC>> looseDCs;
+};
+
+WindowObjects& Objects() {
+    return platform::Platform::Current().State<WindowObjects>();
+}
+
+std::map<HWND, CWnd*>& Permanent() {
+    return Objects().permanent;
+}
+
 std::vector<HandledMessage>& Handling() {
-    static std::vector<HandledMessage> stack;
-    return stack;
+    return Objects().handling;
 }
 
 class HandlingScope {
 public:
     HandlingScope(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        Handling().push_back({window, message, wParam, lParam});
+        Handling().push_back({window, message, wParam, lParam, {}});
     }
     ~HandlingScope() { Handling().pop_back(); }
 };
@@ -94,12 +107,11 @@ CWnd* FromHandle(HWND window) {
 }
 
 CDC* TemporaryDC(HDC dc) {
-    static std::deque<std::unique_ptr<CDC>> recent;
-    if (recent.size() >= 16)
-        recent.pop_front();
-    recent.push_back(std::make_unique<CDC>());
-    recent.back()->m_hDC = dc;
-    return recent.back().get();
+    WindowObjects& objects = Objects();
+    auto& kept = objects.handling.empty() ? objects.looseDCs : objects.handling.back().temporaryDCs;
+    kept.push_back(std::make_unique<CDC>());
+    kept.back()->m_hDC = dc;
+    return kept.back().get();
 }
 
 } // namespace afx

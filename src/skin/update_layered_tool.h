@@ -1,4 +1,4 @@
-// Finds the window manager's two layered-window functions at run time, once for the whole process.
+// Finds the window manager's two layered-window functions at run time, once for the platform's life.
 #pragma once
 
 #include "platform/win32/layered.h"

@@ -54,8 +54,6 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        SetExternalSource(nullptr);
-        AfxEnableControlContainer(nullptr);
         HeadlessTest::TearDown();
     }
 

@@ -34,7 +34,6 @@ protected:
         delete login->webPanel;
         login->webPanel = nullptr;
         login.reset();
-        AfxEnableControlContainer(nullptr);
         HeadlessTest::TearDown();
     }
     platform::FakeBrowser& LoginPage() { return *display.BrowserFor(login->webPanel->browser.m_hWnd); }

@@ -76,6 +76,29 @@ TEST_F(LayeredSkinTest, TheLayeredToolIsOneObjectThatFoundBothFunctions) {
     EXPECT_NE(tool->setLayeredWindowAttributes, nullptr);
 }
 
+// Each platform finds the functions anew: run in one program after the test above, the tool that test made is
+// no answer here.
+TEST_F(LayeredSkinTest, WithoutTheLibraryTheToolExistsEmptyAndNeverTriesAgain) {
+    platform::SetLibraryAvailable(u"USER32.dll", false);
+    UpdateLayeredTool* tool = UpdateLayeredTool::Instance();
+    EXPECT_EQ(tool->user32, nullptr);
+    EXPECT_EQ(tool->updateLayeredWindow, nullptr);
+    EXPECT_EQ(tool->setLayeredWindowAttributes, nullptr);
+    platform::SetLibraryAvailable(u"User32.DLL", true);
+    EXPECT_EQ(UpdateLayeredTool::Instance(), tool);
+    EXPECT_EQ(tool->user32, nullptr) << "there is no second attempt";
+
+    platform::CreateParams params;
+    params.style = WS_POPUP;
+    params.rect = {0, 0, 10, 10};
+    LayeredWindowSkin skin;
+    skin.window = Windows().Create(params);
+    skin.SetLayeredAttributes(RGB(255, 0, 0), 150, LWA_COLORKEY | LWA_ALPHA);
+    EXPECT_EQ(DWORD(GetWindowLongW(skin.window, GWL_EXSTYLE)), WS_EX_LAYERED)
+        << "the style bit is still added";
+    EXPECT_FALSE(Windows().Find(skin.window)->layered.attributesSet);
+}
+
 TEST_F(LayeredSkinTest, SetLayeredAttributesAddsExactlyTheLayeredBitOnce) {
     struct Case {
         DWORD before;

@@ -30,10 +30,9 @@ protected:
                              [answer](HWND dialog) { PostMessageW(dialog, WM_COMMAND, WPARAM(answer), 0); });
     }
 
-    // The program installs its control manager for the life of the process; each test here is one such life.
+    // The program leaves its control manager to the end of the process; each test here is one such life.
     void TearDown() override {
         delete dynamic_cast<CCustomOccManager*>(AfxGetOccManager());
-        AfxEnableControlContainer(nullptr);
         HeadlessTest::TearDown();
     }
 

@@ -30,7 +30,6 @@ protected:
             login->webPanel = nullptr;
         }
         login.reset();
-        AfxEnableControlContainer(nullptr);
         HeadlessTest::TearDown();
     }
 

@@ -8,7 +8,9 @@
 #include "unit/user_reports.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,6 +174,65 @@ TEST_F(WindowLifetimeTest, AHostThatDestroysItsWindowFromAPageEventKeepsTheViewU
     EXPECT_FALSE(IsWindow(host.topLevel));
     EXPECT_FALSE(IsWindow(host.control));
     EXPECT_EQ(display.BrowserFor(host.control), nullptr) << "the view outlived the event";
+}
+
+// An object the platform keeps for a layer above it, one type per name, noting when it goes.
+template <char Name> struct Noted {
+    std::vector<std::string>* log = nullptr;
+    ~Noted() {
+        if (log)
+            log->push_back(std::string(1, Name) + " gone");
+    }
+};
+
+// One that asks for another as it goes.
+struct AsksAsItGoes {
+    std::vector<std::string>* log = nullptr;
+    ~AsksAsItGoes() {
+        if (!log)
+            return;
+        log->push_back("asker gone");
+        platform::Platform::Current().State<Noted<'d'>>().log = log;
+    }
+};
+
+// A window whose last message reads what the layer above keeps, as the framework's window objects do.
+class LastMessageReader final : public platform::WindowProcedure {
+public:
+    explicit LastMessageReader(std::vector<std::string>& written) : log(written) {}
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NCDESTROY)
+            log.push_back(platform::Platform::Current().State<Noted<'a'>>().log
+                              ? "last message found a"
+                              : "last message found a new a");
+        return platform::DefaultWindowProcedure(window, message, wParam, lParam);
+    }
+
+private:
+    std::vector<std::string>& log;
+};
+
+TEST(KeptForLayersAbove, OneOfEachTypeOutlivesEveryWindowGoesNewestFirstAndNoneReachesTheNextPlatform) {
+    std::vector<std::string> log;
+    auto desktop = std::make_unique<headlesstest::HeadlessDesktop>();
+    platform::Platform& running = desktop->platform;
+    running.State<Noted<'a'>>().log = &log;
+    running.State<Noted<'b'>>().log = &log;
+    running.State<AsksAsItGoes>().log = &log;
+    EXPECT_EQ(&running.State<Noted<'a'>>(), &running.State<Noted<'a'>>());
+    Windows().RegisterClass("LastMessageReader", [&log] { return std::make_unique<LastMessageReader>(log); });
+    platform::CreateParams params;
+    params.className = "LastMessageReader";
+    params.style = WS_POPUP | WS_VISIBLE;
+    params.rect = {0, 0, 10, 10};
+    ASSERT_NE(Windows().Create(params), nullptr);
+
+    desktop.reset();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"last message found a", "asker gone", "d gone", "b gone", "a gone"}));
+
+    headlesstest::HeadlessDesktop next;
+    EXPECT_EQ(next.platform.State<Noted<'a'>>().log, nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The files the program holds open for its own use, which file calls from any thread refuse to touch.
+// What the file calls keep: the files the program holds open for its own use, which file calls from any
+// thread refuse to touch, and the folders that file searches list now.
 #pragma once
 
 #include <mutex>
@@ -10,6 +11,13 @@ namespace platform {
 struct FilesInUse {
     std::mutex mutex;
     std::vector<std::string> paths;
+};
+
+class OpenFolder;
+
+struct OpenFolders {
+    std::mutex mutex;
+    std::vector<const OpenFolder*> folders; // innermost search last
 };
 
 } // namespace platform

@@ -49,22 +49,11 @@ std::map<HDC, std::unique_ptr<HDC__>>& Contexts() {
 }
 
 HBRUSH__& StockNullBrush() {
-    static HBRUSH__ brush = [] {
-        HBRUSH__ hollow;
-        hollow.hollow = true;
-        return hollow;
-    }();
-    return brush;
+    return platform::Win32State::Current().gdi.nullBrush;
 }
 
 HFONT__& SystemFont() {
-    static HFONT__ font = [] {
-        HFONT__ system;
-        system.face = u"MS Shell Dlg";
-        system.pixelHeight = 11;
-        return system;
-    }();
-    return font;
+    return platform::Win32State::Current().gdi.systemFont;
 }
 
 template <class T> T* Register(std::unique_ptr<T> object) {
@@ -206,7 +195,11 @@ SIZE DialogBaseUnits(const std::u16string& face, int pointSize, int weight, bool
     return {(extent.cx / 26 + 1) / 2, extent.cy};
 }
 
-GdiState::GdiState() = default;
+GdiState::GdiState() {
+    nullBrush.hollow = true;
+    systemFont.face = u"MS Shell Dlg";
+    systemFont.pixelHeight = 11;
+}
 
 GdiState::~GdiState() = default;
 

@@ -1,5 +1,5 @@
 // What the drawing calls keep: every live bitmap, brush and font, the device contexts handed out, the icons
-// made from pictures, and the face brush and text-measuring context made on first use.
+// made from pictures, the stock objects, and the face brush and text-measuring context made on first use.
 #pragma once
 
 // Before GLib, whose TRUE and FALSE are macros.
@@ -25,6 +25,9 @@ struct GdiState {
     std::map<HDC, std::unique_ptr<HDC__>> contexts;
     // Icons live as long as the platform, as icons loaded from resources do.
     std::vector<std::unique_ptr<HICON__>> icons;
+    // Stock objects are never in `objects`, so deleting one does nothing.
+    HBRUSH__ nullBrush;
+    HFONT__ systemFont;
     HBRUSH faceBrush = nullptr;
     GObjectPtr<PangoContext> measuring;
 };

@@ -5,23 +5,17 @@
 #include "platform/support/png_decode.h"
 #include "platform/win32/win32_state.h"
 
-#include <atomic>
 #include <vector>
-
-namespace {
-
-std::atomic<ULONG_PTR> nextToken{1};
-
-} // namespace
 
 namespace Gdiplus {
 
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void*) {
     if (!token || !input || input->GdiplusVersion != 1)
         return InvalidParameter;
-    if (platform::Win32State::Current().module.gdiplusStartupFails)
+    platform::ModuleState& module = platform::Win32State::Current().module;
+    if (module.gdiplusStartupFails)
         return GenericError;
-    *token = nextToken++;
+    *token = ULONG_PTR(module.nextGdiplusToken++);
     return Ok;
 }
 

@@ -1,5 +1,5 @@
-// What the module calls keep: the resource handles found so far, and what a test set in place of the built-in
-// resources and libraries.
+// What the module calls keep: the resource handles found so far, the GDI+ tokens handed out, and what a test
+// set in place of the built-in resources and libraries.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ struct ModuleState {
     std::map<std::pair<int, int>, std::vector<std::uint8_t>> overrides;
     std::set<std::u16string> unavailable;
     bool gdiplusStartupFails = false;
+    std::uintptr_t nextGdiplusToken = 1;
 };
 
 } // namespace platform

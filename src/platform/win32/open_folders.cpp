@@ -1,5 +1,7 @@
 #include "platform/win32/open_folders.h"
 
+#include "platform/win32/win32_state.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -8,27 +10,24 @@ namespace platform {
 
 namespace {
 
-struct Registry {
-    std::mutex mutex;
-    std::vector<const OpenFolder*> folders; // innermost search last
-};
-
-Registry& Folders() {
-    static Registry registry;
-    return registry;
+OpenFolders& Folders() {
+    return Win32State::Current().folders;
 }
 
 } // namespace
 
 OpenFolder::OpenFolder(std::string named, UniqueFd opened)
     : path(std::move(named)), descriptor(std::make_shared<const UniqueFd>(std::move(opened))) {
-    Registry& registry = Folders();
+    OpenFolders& registry = Folders();
     std::lock_guard lock(registry.mutex);
     registry.folders.push_back(this);
 }
 
 OpenFolder::~OpenFolder() {
-    Registry& registry = Folders();
+    // A search closed after its platform has gone is listed nowhere.
+    if (!Win32State::Exists())
+        return;
+    OpenFolders& registry = Folders();
     std::lock_guard lock(registry.mutex);
     std::erase(registry.folders, this);
 }
@@ -45,7 +44,7 @@ PathAt Resolve(const std::string& path) {
     if (name.empty() || name == "." || name == "..")
         return at;
     const std::thread::id thread = std::this_thread::get_id();
-    Registry& registry = Folders();
+    OpenFolders& registry = Folders();
     std::lock_guard lock(registry.mutex);
     auto found =
         std::find_if(registry.folders.rbegin(), registry.folders.rend(), [&](const OpenFolder* open) {

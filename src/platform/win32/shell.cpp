@@ -33,9 +33,6 @@ auto& Menus() {
     return State().menus;
 }
 
-HCURSOR__ arrowCursor{platform::CursorShape::Arrow};
-HCURSOR__ handCursor{platform::CursorShape::Hand};
-
 } // namespace
 
 BOOL Shell_NotifyIconW(DWORD action, NOTIFYICONDATAW* data) {
@@ -112,12 +109,12 @@ BOOL GetCursorPos(POINT* point) {
 }
 
 HCURSOR LoadCursorW(HINSTANCE, int id) {
-    return id == IDC_HAND ? &handCursor : &arrowCursor;
+    return id == IDC_HAND ? State().handCursor.get() : State().arrowCursor.get();
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR& current = State().cursor;
-    HCURSOR previous = current ? current : &arrowCursor;
+    HCURSOR previous = current ? current : State().arrowCursor.get();
     if (cursor) {
         current = cursor;
         platform::CurrentDisplay().Shell().SetCursorShape(cursor->shape);
@@ -146,7 +143,9 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* value, UINT) {
 
 namespace platform {
 
-ShellState::ShellState() = default;
+ShellState::ShellState()
+    : arrowCursor(std::make_unique<HCURSOR__>(HCURSOR__{CursorShape::Arrow})),
+      handCursor(std::make_unique<HCURSOR__>(HCURSOR__{CursorShape::Hand})) {}
 
 ShellState::~ShellState() = default;
 

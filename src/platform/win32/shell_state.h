@@ -1,5 +1,5 @@
-// What the shell calls keep: the program's icons in the notification area, its pop-up menus, the cursor it
-// set last and the icons loaded from its resources.
+// What the shell calls keep: the program's icons in the notification area, its pop-up menus, the stock
+// cursors, the cursor it set last and the icons loaded from its resources.
 #pragma once
 
 #include "platform/contract/win_types.h"
@@ -24,6 +24,8 @@ struct ShellState {
     };
     std::map<std::pair<HWND, UINT>, TrayEntry> trayIcons;
     std::map<HMENU, std::unique_ptr<HMENU__>> menus;
+    std::unique_ptr<HCURSOR__> arrowCursor;
+    std::unique_ptr<HCURSOR__> handCursor;
     HCURSOR cursor = nullptr; // the arrow until one is set
     std::map<int, HICON> loadedIcons;
 };

@@ -1,5 +1,6 @@
-// What the Win32-shaped calls keep between calls: GDI objects, shell tables, resources, global memory and the
-// files in use. The platform holds one; the calls reach it as Win32State::Current().
+// What the Win32-shaped calls keep between calls: GDI objects, shell tables, resources, global memory, the
+// files in use and the folders being searched. The platform holds one; the calls reach it as
+// Win32State::Current().
 #pragma once
 
 #include "platform/win32/files_state.h"
@@ -33,6 +34,7 @@ public:
     ModuleState module;
     GlobalMemoryState memory;
     FilesInUse files;
+    OpenFolders folders;
 };
 
 } // namespace platform

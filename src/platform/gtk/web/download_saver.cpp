@@ -3,6 +3,7 @@
 #include "platform/gtk/web/download_name.h"
 #include "platform/support/glib_handles.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -25,12 +26,17 @@ std::string DownloadFolder() {
     return g_get_home_dir();
 }
 
+// 64 random bits, from the system's source: names are drawn rarely, so nothing is kept between them.
+std::uint64_t Draw(std::random_device& random) {
+    return std::uint64_t(random()) << 32 | random();
+}
+
 // A hidden name in `folder` that nothing has yet; the engine creates it and fails rather than replace it.
 std::optional<std::filesystem::path> FreeTemporaryName(const std::filesystem::path& folder) {
-    static std::mt19937_64 random{std::random_device{}()};
+    std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::filesystem::path candidate =
-            folder / (".yunzhan-" + std::to_string(random() % 1000000000000ULL) + ".part");
+            folder / (".yunzhan-" + std::to_string(Draw(random) % 1000000000000ULL) + ".part");
         std::error_code error;
         if (std::filesystem::symlink_status(candidate, error).type() == std::filesystem::file_type::not_found)
             return candidate;

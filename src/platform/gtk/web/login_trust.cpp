@@ -1,7 +1,5 @@
 #include "platform/gtk/web/login_trust.h"
 
-#include "platform/support/glib_handles.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -56,38 +54,32 @@ bool OnLoginHost(const char* address) {
     return !login.port || *login.port == port;
 }
 
-// The build's certificate, read once; null when there is none.
-GTlsCertificate* LoginCertificate() {
-    static GObjectPtr<GTlsCertificate> certificate = [] {
-        const std::string certificateFile = YUNZHAN_TRUSTED_CERT;
-        if (certificateFile.empty() || LoginHost().host.empty())
-            return GObjectPtr<GTlsCertificate>();
-        GError* rawError = nullptr;
-        GObjectPtr<GTlsCertificate> read =
-            AdoptGObject(g_tls_certificate_new_from_file(certificateFile.c_str(), &rawError));
-        GErrorPtr error(rawError);
-        if (!read)
-            std::fprintf(stderr, "yunzhan: cannot read the login host's certificate %s: %s\n",
-                         certificateFile.c_str(), error ? error->message : "unknown error");
-        return read;
-    }();
-    return certificate.get();
-}
-
 } // namespace
 
-void TrustLoginCertificate(WebKitWebContext* context) {
-    if (GTlsCertificate* certificate = LoginCertificate())
-        webkit_web_context_allow_tls_certificate_for_host(context, certificate, LoginHost().host.c_str());
+LoginTrust::LoginTrust() {
+    const std::string certificateFile = YUNZHAN_TRUSTED_CERT;
+    if (certificateFile.empty() || LoginHost().host.empty())
+        return;
+    GError* rawError = nullptr;
+    certificate = AdoptGObject(g_tls_certificate_new_from_file(certificateFile.c_str(), &rawError));
+    GErrorPtr error(rawError);
+    if (!certificate)
+        std::fprintf(stderr, "yunzhan: cannot read the login host's certificate %s: %s\n",
+                     certificateFile.c_str(), error ? error->message : "unknown error");
 }
 
-bool TrustLoginCertificateAgain(WebKitWebContext* context, const char* failingUri,
-                                GTlsCertificate* certificate) {
-    GTlsCertificate* trusted = LoginCertificate();
-    if (!trusted || !certificate || !OnLoginHost(failingUri) ||
-        !g_tls_certificate_is_same(trusted, certificate))
+void LoginTrust::Trust(WebKitWebContext* context) const {
+    if (certificate)
+        webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
+                                                          LoginHost().host.c_str());
+}
+
+bool LoginTrust::TrustAgain(WebKitWebContext* context, const char* failingUri,
+                            GTlsCertificate* presented) const {
+    if (!certificate || !presented || !OnLoginHost(failingUri) ||
+        !g_tls_certificate_is_same(certificate.get(), presented))
         return false;
-    webkit_web_context_allow_tls_certificate_for_host(context, trusted, LoginHost().host.c_str());
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), LoginHost().host.c_str());
     return true;
 }
 

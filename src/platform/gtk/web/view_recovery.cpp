@@ -1,7 +1,5 @@
 #include "platform/gtk/web/view_recovery.h"
 
-#include "platform/gtk/web/login_trust.h"
-
 #include <algorithm>
 
 namespace platform::x11 {
@@ -13,9 +11,9 @@ constexpr guint answerLimitSeconds = 20;
 
 } // namespace
 
-ViewRecovery::ViewRecovery(WebKitWebView* webView, std::function<void(const std::string&)> loadAddress,
-                           std::function<void()> changed)
-    : view(webView), load(std::move(loadAddress)), errorPageChanged(std::move(changed)) {
+ViewRecovery::ViewRecovery(WebKitWebView* webView, const LoginTrust& loginTrust,
+                           std::function<void(const std::string&)> loadAddress, std::function<void()> changed)
+    : view(webView), trust(loginTrust), load(std::move(loadAddress)), errorPageChanged(std::move(changed)) {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&ViewRecovery::OnProcessTerminated), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(&ViewRecovery::OnLoadFailed), this);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&ViewRecovery::OnTlsFailed), this);
@@ -171,7 +169,7 @@ gboolean ViewRecovery::OnTlsFailed(WebKitWebView* webView, const char* uri, GTls
     self->answerWait.Stop();
     self->failedLoadEnding = true;
     if (!self->trustRetried &&
-        TrustLoginCertificateAgain(webkit_web_view_get_context(webView), uri, certificate)) {
+        self->trust.TrustAgain(webkit_web_view_get_context(webView), uri, certificate)) {
         self->trustRetried = true;
         self->Retry(uri);
         return TRUE;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gtk/web/error_page.h"
+#include "platform/gtk/web/login_trust.h"
 #include "platform/gtk/web/retry_schedule.h"
 #include "platform/support/timeout_source.h"
 
@@ -18,8 +19,8 @@ namespace platform::x11 {
 class ViewRecovery {
 public:
     // `load` loads an address as the host's own navigation; `errorPageChanged` runs when the error page comes
-    // or goes, since the view is seen while it shows the page.
-    ViewRecovery(WebKitWebView* view, std::function<void(const std::string&)> load,
+    // or goes, since the view is seen while it shows the page. `trust` outlives the view.
+    ViewRecovery(WebKitWebView* view, const LoginTrust& trust, std::function<void(const std::string&)> load,
                  std::function<void()> errorPageChanged);
     ~ViewRecovery();
     ViewRecovery(const ViewRecovery&) = delete;
@@ -53,6 +54,7 @@ private:
     std::string Target() const;
 
     WebKitWebView* view; // not owned: the host holds the view and this together
+    const LoginTrust& trust;
     std::function<void(const std::string&)> load;
     std::function<void()> errorPageChanged;
     std::string lastShown; // the last page that committed, never the error page

@@ -2,7 +2,6 @@
 
 #include "platform/gtk/web/database_file.h"
 #include "platform/gtk/web/download_saver.h"
-#include "platform/gtk/web/login_trust.h"
 #include "platform/gtk/web/render_node.h"
 #include "platform/gtk/web/sandbox.h"
 #include "platform/gtk/web/sound_output.h"
@@ -229,6 +228,11 @@ WebKitWebContext* WebContext::Context() {
     return context.get();
 }
 
+const LoginTrust& WebContext::Trust() {
+    Context();
+    return *loginTrust;
+}
+
 WebKitWebsiteDataManager* WebContext::Manager() {
     if (!context)
         Create();
@@ -275,7 +279,8 @@ void WebContext::Create() {
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
     if (const std::string extensions = ExtensionsFolder(); !extensions.empty())
         webkit_web_context_set_web_extensions_directory(context.get(), extensions.c_str());
-    TrustLoginCertificate(context.get());
+    loginTrust.emplace();
+    loginTrust->Trust(context.get());
     g_signal_connect(context.get(), "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     cancellable = AdoptGObject(g_cancellable_new());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/contract/display.h"
+#include "platform/gtk/web/login_trust.h"
 #include "platform/gtk/web/render_path.h"
 #include "platform/support/glib_handles.h"
 
@@ -30,6 +31,9 @@ public:
     // is open already, so a second window starts no process and takes no memory of its own for one.
     GtkWidget* NewView(WebKitUserContentManager* content);
 
+    // The login host's certificate, read with the context.
+    const LoginTrust& Trust();
+
     // Whether a new view is to be watched for its first paint: the engine's GPU path is in use and has not
     // failed yet.
     bool WatchesPaint();
@@ -51,6 +55,7 @@ private:
     GObjectPtr<WebKitWebsiteDataManager> manager;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<GCancellable> cancellable;
+    std::optional<LoginTrust> loginTrust;
     std::vector<GObject*> views;       // the views alive, oldest first; not owned
     std::future<bool> sandboxCanStart; // asked at once, so the answer is there when the first view needs it
     platform::RenderPath renderPath = platform::RenderPath::PlayerChosen; // chosen with the context

@@ -39,7 +39,7 @@ WebView::WebView(WebContext& context, HWND shownFor, BrowserEvents& sink,
     g_signal_connect(webView, "create", G_CALLBACK(&WebView::OnCreate), this);
     g_signal_connect(webView, "key-press-event", G_CALLBACK(&WebView::OnKeyPress), this);
     recovery = std::make_unique<ViewRecovery>(
-        webView, [this](const std::string& address) { Load(address); },
+        webView, context.Trust(), [this](const std::string& address) { Load(address); },
         [this] {
             if (placedRect)
                 PlaceView(*placedRect, placedVisible);
