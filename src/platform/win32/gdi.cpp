@@ -35,10 +35,7 @@ struct HICON__ {
 
 namespace {
 
-struct FontDescriptionRelease {
-    void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
-};
-using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionRelease>;
+using FontDescription = platform::CHandle<PangoFontDescription, pango_font_description_free>;
 
 std::map<GdiObject*, std::unique_ptr<GdiObject>>& Objects() {
     return platform::Win32State::Current().gdi.objects;

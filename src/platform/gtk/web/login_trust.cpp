@@ -1,5 +1,7 @@
 #include "platform/gtk/web/login_trust.h"
 
+#include "platform/support/c_handle.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,13 +40,9 @@ HostAndPort LoginHost() {
     return {host, std::atoi(setting.c_str() + portAt + 1)};
 }
 
-struct UriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
 bool OnLoginHost(const char* address) {
     const HostAndPort login = LoginHost();
-    std::unique_ptr<GUri, UriUnref> uri(address ? g_uri_parse(address, G_URI_FLAGS_NONE, nullptr) : nullptr);
+    CHandle<GUri, g_uri_unref> uri(address ? g_uri_parse(address, G_URI_FLAGS_NONE, nullptr) : nullptr);
     if (!uri || login.host.empty() || g_strcmp0(g_uri_get_scheme(uri.get()), "https") != 0)
         return false;
     const char* host = g_uri_get_host(uri.get());
