@@ -3,6 +3,8 @@
 #include "screen_checks.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace desktop {
 namespace {
@@ -198,6 +200,27 @@ TEST_F(GameWindowTest, F10HidesAndShowsTheGameWhileAnotherClientHasTheFocusAlsoW
     input->KeyTap(XK_Num_Lock);
     XDestroyWindow(X(), other);
     XSync(X(), False);
+}
+
+// A player who set a slower double-click on the desktop: the game's title strip follows that setting, as the
+// tray icon does.
+class SlowDoubleClickTest : public GameWindowTest {
+protected:
+    void SetUp() override {
+        const std::filesystem::path settings = home.Path() / "config" / "gtk-3.0";
+        std::filesystem::create_directories(settings);
+        std::ofstream(settings / "settings.ini") << "[Settings]\ngtk-double-click-time=1500\n";
+        GameWindowTest::SetUp();
+    }
+};
+
+TEST_F(SlowDoubleClickTest, ADoubleClickWithinThePlayersSettingTogglesTheMode) {
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    // 700 ms apart: past a fixed 500 ms, within the player's 1500 ms.
+    input->DoubleClick({Geometry(game).x + 300, Geometry(game).y + 12}, Button1,
+                       std::chrono::milliseconds(700));
+    ASSERT_TRUE(WaitForGeometry(game, Normal(), "a slow double-click to normal"));
 }
 
 } // namespace

@@ -13,10 +13,16 @@ constexpr Rgb stageSky{84, 112, 124};
 
 bool LoginPageDrawn(const Image& screen, const Rect& login) {
     const Point page{login.x + pageInPanel.x, login.y + pageInPanel.y};
-    // The sky alone is the page's background, drawn before its content: the moon and the gold sign-in button
-    // come with the content.
-    const Rgb button = screen.PixelAtRoot({page.x + 300, page.y + 319});
-    return Near(screen.PixelAtRoot({page.x + 527, page.y + 53}), moon, 25) && button.r >= button.b + 30;
+    // The sky alone is the page's background, drawn before its content: the moon and the gold button come
+    // with the content. The button is the form's sign-in, or "进入游戏" once the page knows a signed-in
+    // player (it asks the site after its first paint, and under load that answer may come before the first
+    // paint).
+    auto gold = [&](Point at) {
+        const Rgb button = screen.PixelAtRoot(at);
+        return button.r >= button.b + 30;
+    };
+    return Near(screen.PixelAtRoot({page.x + 527, page.y + 53}), moon, 25) &&
+           (gold({page.x + 300, page.y + 319}) || gold({page.x + 430, page.y + 265}));
 }
 
 bool GamePageDrawn(const Image& screen, Point page) {

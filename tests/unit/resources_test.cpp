@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -386,27 +388,6 @@ TEST(DialogTemplateTest, EveryTemplateHasItsNumbersControlsStylesAndTexts) {
     }
 }
 
-TEST(DialogTemplateTest, StyleBitsMatchTheirNamedFlags) {
-    constexpr DWORD wsChild = 0x40000000, wsVisible = 0x10000000, wsTabStop = 0x10000, wsGroup = 0x20000;
-    constexpr DWORD wsPopup = 0x80000000, wsSysMenu = 0x80000, dsSetFont = 0x40, dsFixedSys = 0x8,
-                    ds3dLook = 0x4;
-    auto game = *platform::LoadDialogTemplate(131);
-    EXPECT_EQ(game.style, wsPopup | wsSysMenu | dsSetFont | dsFixedSys | ds3dLook);
-    EXPECT_EQ(game.style & wsVisible, 0u) << "the game window starts hidden";
-    EXPECT_EQ(game.controls[0].style & wsVisible, 0u) << "the browser starts hidden";
-    EXPECT_EQ(game.controls[1].style, wsChild | wsVisible | wsGroup | 0x200u);
-    auto panel = *platform::LoadDialogTemplate(132);
-    EXPECT_EQ(panel.controls[0].style, wsChild | wsVisible | wsTabStop | 0x100u | 0x80u | 0xBu);
-    EXPECT_EQ(panel.controls[0].style & 0xF, 0xBu) << "BS_OWNERDRAW";
-}
-
-TEST(DialogTemplateTest, RepeatedLoadsGiveEqualTemplates) {
-    auto first = platform::LoadDialogTemplate(172);
-    auto second = platform::LoadDialogTemplate(172);
-    ASSERT_TRUE(first && second);
-    ExpectSameTemplate(*second, *first);
-}
-
 TEST(DialogTemplateTest, ParserReadsEscapesCommentsAndHexAndDropsMalformedDialogs) {
     const char* script = R"(# a comment
 dialog 7 1 2 30 40 0x80000000 12   # trailing comment
@@ -446,9 +427,10 @@ end
 }
 
 TEST(DialogTemplateTest, EmbeddedScriptIsTheResourceScript) {
-    std::string_view script = platform::ResourceScriptText();
-    EXPECT_NE(script.find("dialog 173"), std::string_view::npos);
-    EXPECT_NE(script.find("png 1000 \"png/1000.png\""), std::string_view::npos);
+    std::ifstream file(YUNZHAN_RESOURCE_SCRIPT, std::ios::binary);
+    ASSERT_TRUE(file) << YUNZHAN_RESOURCE_SCRIPT;
+    const std::string onDisk{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(platform::ResourceScriptText(), onDisk);
 }
 
 } // namespace

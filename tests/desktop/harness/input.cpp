@@ -6,9 +6,6 @@
 
 namespace desktop {
 
-// Well within the double-click time of the toolkit (400 ms) and of the window model (500 ms).
-constexpr unsigned long doubleClickGapMilliseconds = 80;
-
 Input::Input(::Display* connection) : display(connection) {
     int eventBase = 0;
     int errorBase = 0;
@@ -55,12 +52,11 @@ void Input::Click(Point at, unsigned button) {
     ButtonUp(button);
 }
 
-void Input::DoubleClick(Point at, unsigned button) {
+void Input::DoubleClick(Point at, unsigned button, std::chrono::milliseconds gap) {
     Click(at, button);
-    // A hand's second press comes tens of milliseconds after the first; the server holds it back that long.
-    // Sent back to back, the second press was now and then never delivered: the window manager takes each
-    // press first for its click to focus and passes it on.
-    XTestFakeButtonEvent(display, button, True, doubleClickGapMilliseconds);
+    // The server holds the second press back by the gap. Sent back to back, the second press was now and then
+    // never delivered: the window manager takes each press first for its click to focus and passes it on.
+    XTestFakeButtonEvent(display, button, True, static_cast<unsigned long>(gap.count()));
     Sync();
     ButtonUp(button);
 }

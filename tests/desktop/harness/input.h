@@ -4,6 +4,7 @@
 
 #include "x_display.h"
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
@@ -32,8 +33,10 @@ public:
     void ButtonDown(unsigned button = Button1);
     void ButtonUp(unsigned button = Button1);
     void Click(Point at, unsigned button = Button1);
-    // The second click follows the first as closely as a quick hand's.
-    void DoubleClick(Point at, unsigned button = Button1);
+    // The second press `gap` after the first: by default as closely as a quick hand's, well within the
+    // toolkit's default double-click time (400 ms).
+    void DoubleClick(Point at, unsigned button = Button1,
+                     std::chrono::milliseconds gap = std::chrono::milliseconds(80));
     // Press at `from`, move in even steps with one motion event each, release at `to`.
     void Drag(Point from, Point to, const DragOptions& options = {});
 
