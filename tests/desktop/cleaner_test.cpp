@@ -30,6 +30,17 @@ protected:
         return names;
     }
 
+    // Every path under a folder, for a failure to say what stayed.
+    static std::vector<std::string> Tree(const fs::path& folder) {
+        std::vector<std::string> paths;
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(folder, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            paths.push_back(fs::relative(it->path(), folder, ignored).string());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
     // The cookie folder without the companions of the database (its journal files come and go).
     std::vector<std::string> CookieFolderNames() const {
         std::vector<std::string> names = Names(CookieFolder());
@@ -73,7 +84,8 @@ TEST_F(CleanerTest, CleaningEmptiesTheFoldersButDesktopIniAndWhatLinksLeadTo) {
     // web engine holds open stays too, emptied of its records through the engine.
     ASSERT_TRUE(Clean(pid, *game, {"cookies.sqlite", "desktop.ini", "nested"}));
     EXPECT_TRUE(Exists(CookieFolder() / "nested/desktop.ini"));
-    EXPECT_TRUE(WaitUntil([&] { return Names(CacheFolder()).empty(); }, 10s, "the cache folder emptied"));
+    EXPECT_TRUE(WaitUntil([&] { return Names(CacheFolder()).empty(); }, 10s, "the cache folder emptied"))
+        << "left: " << testing::PrintToString(Tree(CacheFolder()));
     EXPECT_TRUE(Exists(CookieFolder() / "desktop.ini"));
     EXPECT_FALSE(Exists(CookieFolder() / "nested/other"));
     EXPECT_TRUE(Exists(outside / "precious"));
