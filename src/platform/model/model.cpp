@@ -1,28 +1,15 @@
 #include "platform/model/model.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
+#include "platform/support/current_slot.h"
 
 namespace platform {
 
-namespace {
-
-// Read by other threads too (a worker posting to the loop).
-std::atomic<Model*> current{nullptr};
-
-} // namespace
-
 Model::CurrentMark::CurrentMark(Model* model) {
-    if (current) {
-        std::fputs("yunzhan: a second window model while one runs\n", stderr);
-        std::abort();
-    }
-    current = model;
+    CurrentSlot<Model>::Mark(model);
 }
 
 Model::CurrentMark::~CurrentMark() {
-    current = nullptr;
+    CurrentSlot<Model>::Clear();
 }
 
 Model::Model(const DisplayMaker& makeDisplay, ModelHooks given)
@@ -39,16 +26,11 @@ Model::~Model() {
 }
 
 Model& Model::Current() {
-    Model* running = current.load();
-    if (!running) {
-        std::fputs("yunzhan: the platform was used before it was made or after it was gone\n", stderr);
-        std::abort();
-    }
-    return *running;
+    return CurrentSlot<Model>::Get();
 }
 
 bool Model::Exists() {
-    return current.load() != nullptr;
+    return CurrentSlot<Model>::Exists();
 }
 
 WindowSystem& Windows() {

@@ -21,6 +21,11 @@ struct Tag {
     int step = 0; // a call's: its reply means nothing once the grab has gone on to the next request
 };
 
+// The id a key's shortcut is bound under, and activated by.
+std::string ShortcutId(const std::string& trigger) {
+    return "hot-key-" + trigger;
+}
+
 void CloseSession(GDBusConnection* bus, const std::string& sessionHandle) {
     g_dbus_connection_call(bus, portalName, sessionHandle.c_str(), "org.freedesktop.portal.Session", "Close",
                            nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
@@ -174,7 +179,7 @@ void PortalHotKeys::Answered(unsigned serial, guint32 code, GVariant* results) {
         BindShortcuts(*waiting);
         return;
     }
-    Finish(serial, BoundShortcutIds(results).count("hot-key-" + waiting->trigger) != 0);
+    Finish(serial, BoundShortcutIds(results).count(ShortcutId(waiting->trigger)) != 0);
 }
 
 void PortalHotKeys::BindShortcuts(Pending& waiting) {
@@ -187,7 +192,7 @@ void PortalHotKeys::BindShortcuts(Pending& waiting) {
     waiting.otherRequestPath.clear();
     waiting.step = Step::BindShortcuts;
 
-    const std::string shortcutId = "hot-key-" + waiting.trigger;
+    const std::string shortcutId = ShortcutId(waiting.trigger);
     const std::string description = "yunzhan hot key " + waiting.trigger;
     GVariantBuilder shortcuts;
     g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
@@ -233,7 +238,7 @@ void PortalHotKeys::Finish(unsigned serial, bool held) {
         return;
     StopWaiting(*waiting);
     if (held)
-        bound[key] = {waiting->sessionHandle, "hot-key-" + waiting->trigger};
+        bound[key] = {waiting->sessionHandle, ShortcutId(waiting->trigger)};
     else
         CloseSession(bus.get(), waiting->sessionHandle);
     pending.erase(key);
