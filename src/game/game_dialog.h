@@ -10,6 +10,7 @@
 #include "skin/png_button.h"
 
 #include <memory>
+#include <vector>
 
 enum WindowMode { ModeFullScreen = 0, ModeMaximized = 1, ModeNormal = 2 };
 
@@ -88,6 +89,8 @@ private:
     void ShowTrayMenu();
     void OnHotKey(UINT id, UINT modifiers, UINT virtualKey);
     LRESULT OnHotKeyRefused(WPARAM id, LPARAM);
+    // Refusals still to be told; one box at a time, even when the next refusal comes while a box is open.
+    std::vector<WPARAM> refusalsToTell;
     void OnSize(UINT type, int width, int height);
     void OnPaint();
     void PaintIcon();

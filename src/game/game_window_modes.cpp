@@ -144,12 +144,20 @@ void CGameDialog::RegisterHotKeys() {
         AfxMessageBox(u"RegisterHotKey F11 false");
 }
 
-// The desktop's later no to a key RegisterHotKey took: the same message as a refusal at once.
+// The desktop's later no to a key RegisterHotKey took: the same message as a refusal at once. A refusal that
+// arrives while a box is open waits for it, as the boxes of refusals at once follow each other.
 LRESULT CGameDialog::OnHotKeyRefused(WPARAM id, LPARAM) {
-    if (int(id) == bossHotKeyId)
-        AfxMessageBox(u"RegisterHotKey F10 false");
-    else if (int(id) == fullScreenHotKeyId)
-        AfxMessageBox(u"RegisterHotKey F11 false");
+    refusalsToTell.push_back(id);
+    if (refusalsToTell.size() > 1)
+        return 0; // the box open now tells it after its own
+    while (!refusalsToTell.empty()) {
+        const int refused = int(refusalsToTell.front());
+        if (refused == bossHotKeyId)
+            AfxMessageBox(u"RegisterHotKey F10 false");
+        else if (refused == fullScreenHotKeyId)
+            AfxMessageBox(u"RegisterHotKey F11 false");
+        refusalsToTell.erase(refusalsToTell.begin());
+    }
     return 0;
 }
 
