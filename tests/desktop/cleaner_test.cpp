@@ -41,6 +41,16 @@ protected:
         return paths;
     }
 
+    // Whether the engine's disk cache holds a record of any page.
+    bool HasCacheRecords() const {
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(CacheFolder() / "WebKitCache", ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            if (it->path().parent_path().filename() == "Resource")
+                return true;
+        return false;
+    }
+
     // The cookie folder without the companions of the database (its journal files come and go).
     std::vector<std::string> CookieFolderNames() const {
         std::vector<std::string> names = Names(CookieFolder());
@@ -79,6 +89,10 @@ TEST_F(CleanerTest, CleaningEmptiesTheFoldersButDesktopIniAndWhatLinksLeadTo) {
     Write(CookieFolder() / "nested/other");
     fs::create_directory_symlink(outside, CookieFolder() / "link");
     fs::create_directory_symlink(outside, CacheFolder() / "link");
+
+    // The engine writes what a load fetched about a second later, in one batch, and its own removal cannot
+    // reach a write it has not made yet; the clean starts once the sign-in's pages are on disk.
+    ASSERT_TRUE(WaitUntil([&] { return HasCacheRecords(); }, 10s, "the sign-in's pages in the cache"));
 
     // A folder that holds a "desktop.ini" is emptied of everything else and stays; the cookie database the
     // web engine holds open stays too, emptied of its records through the engine.
