@@ -17,7 +17,8 @@ void GtkWindows::TopLevelCreated(HWND window) {
     // Windows are made only while a platform runs, and so while the display reports to it.
     placingWindowManager = WindowManagerPlacesWindows(gdk_display_get_default());
     const WindowRecord* record = Windows().Find(window);
-    auto topLevel = std::make_unique<TopLevelWindow>(window, *reports, record && Attached(*record));
+    auto topLevel = std::make_unique<TopLevelWindow>(window, *reports, record && Attached(*record),
+                                                     !placingWindowManager);
     if (cursor)
         topLevel->SetCursor(cursor);
     if (placingWindowManager) {

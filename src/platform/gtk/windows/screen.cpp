@@ -68,6 +68,15 @@ ScreenFrame CurrentScreenFrame() {
     return {RectOf(geometry), RectOf(workArea), gdk_monitor_get_scale_factor(monitor)};
 }
 
+int PrimaryMonitorIndex() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    for (int index = 0; primary && index < gdk_display_get_n_monitors(display); ++index)
+        if (gdk_display_get_monitor(display, index) == primary)
+            return index;
+    return 0;
+}
+
 POINT CurrentPointerPosition() {
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;

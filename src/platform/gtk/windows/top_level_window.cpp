@@ -46,10 +46,11 @@ GObjectPtr<GdkPixbuf> PixbufOf(HICON icon) {
 
 } // namespace
 
-TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo, bool attachedToOwner)
+TopLevelWindow::TopLevelWindow(HWND topLevel, DisplayReports& reportTo, bool attachedToOwner,
+                               bool askWindowManagerStates)
     : handle(topLevel), reports(reportTo),
       window(AdoptWidget(gtk_window_new(attachedToOwner ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL))),
-      attached(attachedToOwner) {
+      askStates(askWindowManagerStates), attached(attachedToOwner) {
     GtkWindow* gtkWindow = Window();
     gtk_window_set_decorated(gtkWindow, FALSE);
     gtk_window_set_gravity(gtkWindow, GDK_GRAVITY_STATIC);
@@ -124,21 +125,33 @@ void TopLevelWindow::Update(const WindowRecord& record, GtkWindow* transientPare
     transient = transientParent != nullptr;
     if (attached)
         attachedOffBy = ownerOffBy;
+    modesOfItsOwn = askStates && !attached && !transient && !(record.exStyle & WS_EX_TOOLWINDOW);
     ApplyGeometry(record.rect);
     ApplyVisibility(record.Visible(), record.minimized);
 }
 
 void TopLevelWindow::ApplyGeometry(const RECT& rect) {
     GtkWindow* gtkWindow = Window();
+    const ScreenFrame frame = CurrentScreenFrame();
+    const WindowManagerMode mode = modesOfItsOwn ? ModeForPlace(rect, frame) : WindowManagerMode::Normal;
+    const bool heldBefore = appliedMode == mode;
+    ApplyMode(mode);
     const int width = std::max<int>(rect.Width(), 1);
     const int height = std::max<int>(rect.Height(), 1);
     if (!appliedRect || appliedRect->Width() != rect.Width() || appliedRect->Height() != rect.Height()) {
         gtk_window_set_default_size(gtkWindow, width, height);
         gtk_widget_set_size_request(fixed, width, height);
-        gtk_window_resize(gtkWindow, width, height);
+        if (mode == WindowManagerMode::Normal)
+            gtk_window_resize(gtkWindow, width, height);
+    }
+    if (mode != WindowManagerMode::Normal) {
+        appliedRect = rect;
+        if (heldBefore)
+            FollowWindowManager(rect, frame);
+        return;
     }
     // The model's origin is the primary monitor's corner, which moves when monitors come and go.
-    POINT at = ToScreen(CurrentScreenFrame(), {rect.left, rect.top});
+    POINT at = ToScreen(frame, {rect.left, rect.top});
     at.x += attachedOffBy.x;
     at.y += attachedOffBy.y;
     if (!appliedRect || appliedAt != at) {
@@ -149,9 +162,63 @@ void TopLevelWindow::ApplyGeometry(const RECT& rect) {
     appliedAt = at;
 }
 
+void TopLevelWindow::ApplyMode(WindowManagerMode mode) {
+    if (appliedMode == mode)
+        return;
+    GtkWindow* gtkWindow = Window();
+    switch (mode) {
+    case WindowManagerMode::FullScreen:
+        gtk_window_fullscreen_on_monitor(gtkWindow, gtk_widget_get_screen(window.get()),
+                                         PrimaryMonitorIndex());
+        break;
+    case WindowManagerMode::Maximized:
+        gtk_window_unfullscreen(gtkWindow);
+        gtk_window_maximize(gtkWindow);
+        break;
+    case WindowManagerMode::Normal:
+        if (!appliedMode && !InWindowManagerState())
+            break;
+        gtk_window_unfullscreen(gtkWindow);
+        gtk_window_unmaximize(gtkWindow);
+        // Out of a state the window manager puts the window back where it was before: it is moved again.
+        appliedRect.reset();
+        break;
+    }
+    appliedMode = mode;
+}
+
+bool TopLevelWindow::InWindowManagerState() const {
+    GdkWindow* gdkWindow = gtk_widget_get_window(window.get());
+    return gdkWindow &&
+           (gdk_window_get_state(gdkWindow) & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED));
+}
+
+void TopLevelWindow::FollowWindowManager(const RECT& rect, const ScreenFrame& frame) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(window.get());
+    if (!gdkWindow || !gtk_widget_get_mapped(window.get()))
+        return;
+    POINT placed{};
+    gdk_window_get_origin(gdkWindow, &placed.x, &placed.y);
+    const POINT model = FromScreen(frame, placed);
+    appliedAt = placed;
+    appliedRect = RECT{model.x, model.y, model.x + rect.Width(), model.y + rect.Height()};
+    // The model is in the middle of its own change: it hears of the window manager's place afterwards.
+    if (model != POINT{rect.left, rect.top})
+        followWindowManager.StartMilliseconds(0, &TopLevelWindow::OnFollowWindowManager, this);
+}
+
+gboolean TopLevelWindow::OnFollowWindowManager(gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    self->followWindowManager.Fired();
+    if (self->appliedRect)
+        self->reports.WindowMoved(self->handle, {self->appliedRect->left, self->appliedRect->top});
+    return G_SOURCE_REMOVE;
+}
+
 void TopLevelWindow::PlaceAsTheModelHasIt() {
     if (const WindowRecord* record = Windows().Find(handle)) {
         appliedRect.reset();
+        appliedMode.reset();
         ApplyGeometry(record->rect);
     }
 }
@@ -161,8 +228,9 @@ void TopLevelWindow::ApplyVisibility(bool visible, bool minimized) {
     if (!visible) {
         if (gtk_widget_get_visible(window.get())) {
             gtk_widget_hide(window.get());
-            // The window manager forgets an unmapped window's place: the next show moves it again.
+            // The window manager forgets an unmapped window's place and state: the next show asks again.
             appliedRect.reset();
+            appliedMode.reset();
         }
         // Shown again, the window is painted afresh as on its first show: its last picture (the hidden login
         // panel's is 2.5 MB) would only wait for that.
@@ -391,10 +459,10 @@ gboolean TopLevelWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
 
 gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
-    // Out of a page's full screen the window manager puts the window back where it was before; the model may
-    // have another place for it by now.
-    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
-        !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN))
+    // Out of full screen or maximised (a page's, the model's, or the window manager's own doing) the window
+    // manager puts the window back where it was before, after our own move: it goes where the model has it.
+    constexpr auto states = GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED;
+    if ((event->changed_mask & states) && !(event->new_window_state & states))
         self->PlaceAsTheModelHasIt();
     return FALSE;
 }

@@ -4,10 +4,12 @@
 
 #include "platform/contract/display.h"
 #include "platform/contract/display_reports.h"
+#include "platform/gtk/windows/window_manager_mode.h"
 #include "platform/gtk/windows/window_manager_state.h"
 #include "platform/model/window_system.h"
 #include "platform/support/cairo_handles.h"
 #include "platform/support/glib_handles.h"
+#include "platform/support/timeout_source.h"
 
 #include <deque>
 #include <map>
@@ -20,7 +22,8 @@ class TopLevelWindow {
 public:
     // An attached window is kept over its owner by the launcher rather than by the window manager: it is
     // override-redirect from the start (the window manager reads that only when the X window is made).
-    TopLevelWindow(HWND handle, DisplayReports& reports, bool attached = false);
+    // weston's window manager, which places windows itself, is left its own full screen and maximised.
+    TopLevelWindow(HWND handle, DisplayReports& reports, bool attached = false, bool askStates = true);
     ~TopLevelWindow();
     // Its model window is gone: hidden at once, it reports nothing more until it is freed.
     void Retire();
@@ -75,6 +78,13 @@ private:
 
     bool OwnEvent(GdkWindow* eventWindow) const;
     void ApplyGeometry(const RECT& rect);
+    // Asks the window manager for the state of the model's place; nothing when it holds it already.
+    void ApplyMode(WindowManagerMode mode);
+    // Full screen or maximised, as the toolkit last heard from the window manager or asked it while hidden.
+    bool InWindowManagerState() const;
+    // In a state of its own the window manager chose the place: the model is told where that is.
+    void FollowWindowManager(const RECT& rect, const ScreenFrame& frame);
+    static gboolean OnFollowWindowManager(gpointer self);
     // Moves and sizes the window where the model has it, whatever the window manager did meanwhile.
     void PlaceAsTheModelHasIt();
     void ApplyVisibility(bool visible, bool minimized);
@@ -101,6 +111,11 @@ private:
     CairoRegion solid; // pixels that are not fully transparent
     std::map<const void*, GdkRectangle> nativeChildren;
 
+    // Only a window of its own (no owner, no tool window) is full screen or maximised by the window manager.
+    bool modesOfItsOwn = false;
+    const bool askStates;
+    std::optional<WindowManagerMode> appliedMode; // none: not asked since it was last shown
+    TimeoutSource followWindowManager;
     std::optional<RECT> appliedRect;
     POINT appliedAt; // where appliedRect's corner is on the X screen, in logical pixels
     // Moves we asked for and the window manager has not confirmed yet, in the order we asked.
