@@ -10,6 +10,8 @@ run_packages=(
     # The scripted tour is built on the tests' desktop harness.
     googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libssl-dev openssl libsqlite3-dev
+    # The tray icon's menu as status-notifier hosts read it.
+    libdbusmenu-glib-dev
     # The render-node check asks the DRM driver its name; only the kernel interface header is used.
     libdrm-dev
     # The tour's virtual desktop, where there is no display: Xvfb, a window manager, a compositor and a tray.
@@ -30,6 +32,10 @@ test_packages=(
     xfce4-panel xfconf
     # The Wayland desktop of the tests: a headless compositor with XWayland, and a session bus of their own.
     weston xwayland
+    # The players' desktops: GNOME (mutter, its portal, the tray extension) and KDE Plasma (KWin on X11 and
+    # Wayland, the shortcut service, the status-notifier watcher, the panel and its portal).
+    gnome-shell xdg-desktop-portal-gnome gnome-shell-extension-appindicator
+    kwin-x11 kwin-wayland kded5 libkf5globalaccel-bin plasma-workspace xdg-desktop-portal-kde
     # Two monitors: Xvfb has one RandR output, so that desktop runs on Xorg's dummy driver, laid out by xrandr.
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
     # The tests play sound to a server of their own.

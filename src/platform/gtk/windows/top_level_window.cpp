@@ -1,5 +1,6 @@
 #include "platform/gtk/windows/top_level_window.h"
 
+#include "platform/gtk/windows/activation_request.h"
 #include "platform/gtk/windows/key_codes.h"
 #include "platform/gtk/windows/screen.h"
 #include "platform/gtk/windows/solid_region.h"
@@ -381,7 +382,13 @@ void TopLevelWindow::Activate(bool minimized) {
     if (attached)
         return;
     GdkWindow* gdkWindow = gtk_widget_get_window(window.get());
-    gtk_window_present_with_time(Window(), gdk_x11_get_server_time(gdkWindow));
+    // weston's window manager has no pager requests; GTK's own request suits it.
+    if (!askStates) {
+        gtk_window_present_with_time(Window(), gdk_x11_get_server_time(gdkWindow));
+        return;
+    }
+    gtk_widget_show(window.get());
+    AskToActivate(gdkWindow);
 }
 
 void TopLevelWindow::BeginMoveDrag(POINT screenPoint) {
