@@ -12,6 +12,7 @@
 
 #include "platform/resources/dialog_template.h"
 #include "platform/resources/resource_table.h"
+#include "platform/resources/string_table.h"
 #include "platform/support/cairo_handles.h"
 
 namespace {
@@ -424,6 +425,30 @@ end
     EXPECT_EQ(d.controls[0].className, "Static");
     EXPECT_EQ(dialogs[1].number, 12);
     EXPECT_EQ(dialogs[1].style, 0x10u);
+}
+
+TEST(StringTableTest, ParserReadsOnlyTheTablesWellFormedLinesAndKeepsTheFirstOfANumber) {
+    const char* script = R"(stringtable
+    1 "plain"   # a comment
+    0x10 "hex \"quoted\" \\ #"
+    3 unquoted
+    4 "unterminated
+    x "no number"
+    5 "one" "two"
+    1 "a second one"
+    "6" "quoted number"
+end
+7 "outside a table"
+dialog 8 0 0 10 10 0 0
+    9 "inside a dialog"
+end
+stringtable
+    11 ""
+end
+)";
+    const std::map<int, std::string> expected = {{1, "plain"}, {16, "hex \"quoted\" \\ #"}, {11, ""}};
+    EXPECT_EQ(platform::ParseStringTables(script), expected);
+    EXPECT_FALSE(platform::LoadResourceString(-1));
 }
 
 TEST(DialogTemplateTest, EmbeddedScriptIsTheResourceScript) {
