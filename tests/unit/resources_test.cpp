@@ -458,6 +458,16 @@ TEST(DialogTemplateTest, EmbeddedScriptIsTheResourceScript) {
     EXPECT_EQ(platform::ResourceScriptText(), onDisk);
 }
 
+TEST(ResourcesTest, APagesFileIsEmbeddedAsItIsUnderItsOwnType) {
+    const std::string script = YUNZHAN_RESOURCE_SCRIPT;
+    std::ifstream file(script.substr(0, script.rfind('/')) + "/html/error_page.css", std::ios::binary);
+    ASSERT_TRUE(file);
+    const std::string onDisk{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(platform::FindHtmlResource(200), onDisk);
+    EXPECT_FALSE(platform::FindHtmlResource(201)) << "201 is a string";
+    EXPECT_FALSE(FindResourceBytes(ResourceType::Png, 200)) << "200 is a page's file, not a PNG";
+}
+
 } // namespace
 
 namespace {
