@@ -1,6 +1,7 @@
 // The launcher's entry: the real display, then the application object's run.
 #include "app/command_line.h"
 #include "app/login_app.h"
+#include "app/operator_site.h"
 #include "platform/gtk/gtk_display.h"
 #include "platform/platform.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Everything the program keeps goes with the platform, its windows first, before the display closes.
-    platform::Platform running(platform::MakeGtkDisplay);
+    // Pages trust the system's store, and the operator's own certificate for its login host alone.
+    const platform::x11::LoginSite loginSite{app::LoginHost(), app::TrustedCertificateFile()};
+    platform::Platform running([&] { return platform::MakeGtkDisplay(loginSite); });
     return AfxWinMain();
 }

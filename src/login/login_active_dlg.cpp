@@ -1,6 +1,7 @@
 #include "login/login_active_dlg.h"
 
 #include "app/hand_off.h"
+#include "app/operator_site.h"
 #include "game/confirm_exit.h"
 #include "login/login_dlg.h"
 #include "platform/support/text.h"
@@ -22,7 +23,7 @@ CLoginActiveDlg::CLoginActiveDlg(CLoginDlg* login) : CDialogEx(0, nullptr), logi
 CLoginActiveDlg::~CLoginActiveDlg() = default;
 
 std::u16string CLoginActiveDlg::LoginPageAddress() {
-    return u"https://" + platform::Utf8ToUtf16(YUNZHAN_LOGIN_HOST) + u"/hsr/index.php";
+    return u"https://" + platform::Utf8ToUtf16(app::LoginHost()) + u"/hsr/index.php";
 }
 
 bool CLoginActiveDlg::IsGameAddress(const std::u16string& address) {

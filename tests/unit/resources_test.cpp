@@ -12,6 +12,7 @@
 
 #include "platform/resources/dialog_template.h"
 #include "platform/resources/resource_table.h"
+#include "platform/resources/string_table.h"
 #include "platform/support/cairo_handles.h"
 
 namespace {
@@ -426,11 +427,45 @@ end
     EXPECT_EQ(dialogs[1].style, 0x10u);
 }
 
+TEST(StringTableTest, ParserReadsOnlyTheTablesWellFormedLinesAndKeepsTheFirstOfANumber) {
+    const char* script = R"(stringtable
+    1 "plain"   # a comment
+    0x10 "hex \"quoted\" \\ #"
+    3 unquoted
+    4 "unterminated
+    x "no number"
+    5 "one" "two"
+    1 "a second one"
+    "6" "quoted number"
+end
+7 "outside a table"
+dialog 8 0 0 10 10 0 0
+    9 "inside a dialog"
+end
+stringtable
+    11 ""
+end
+)";
+    const std::map<int, std::string> expected = {{1, "plain"}, {16, "hex \"quoted\" \\ #"}, {11, ""}};
+    EXPECT_EQ(platform::ParseStringTables(script), expected);
+    EXPECT_FALSE(platform::LoadResourceString(-1));
+}
+
 TEST(DialogTemplateTest, EmbeddedScriptIsTheResourceScript) {
     std::ifstream file(YUNZHAN_RESOURCE_SCRIPT, std::ios::binary);
     ASSERT_TRUE(file) << YUNZHAN_RESOURCE_SCRIPT;
     const std::string onDisk{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     EXPECT_EQ(platform::ResourceScriptText(), onDisk);
+}
+
+TEST(ResourcesTest, APagesFileIsEmbeddedAsItIsUnderItsOwnType) {
+    const std::string script = YUNZHAN_RESOURCE_SCRIPT;
+    std::ifstream file(script.substr(0, script.rfind('/')) + "/html/error_page.css", std::ios::binary);
+    ASSERT_TRUE(file);
+    const std::string onDisk{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(platform::FindHtmlResource(200), onDisk);
+    EXPECT_FALSE(platform::FindHtmlResource(201)) << "201 is a string";
+    EXPECT_FALSE(FindResourceBytes(ResourceType::Png, 200)) << "200 is a page's file, not a PNG";
 }
 
 } // namespace

@@ -12,6 +12,8 @@ namespace {
 
 class GtkDisplay final : public Display {
 public:
+    explicit GtkDisplay(const x11::LoginSite& loginSite) : web(windows, loginSite) {}
+
     WindowDisplay& TopLevels() override { return windows; }
     ShellDisplay& Shell() override { return shell; }
     WebEngine& Web() override { return web; }
@@ -23,7 +25,7 @@ public:
 private:
     x11::GtkWindows windows;
     x11::GtkShell shell{windows};
-    x11::GtkWebEngine web{windows};
+    x11::GtkWebEngine web;
 };
 
 } // namespace
@@ -34,8 +36,8 @@ bool OpenGtk(int& argc, char** argv) {
     return gtk_init_check(&argc, &argv);
 }
 
-std::unique_ptr<Display> MakeGtkDisplay() {
-    return std::make_unique<GtkDisplay>();
+std::unique_ptr<Display> MakeGtkDisplay(const x11::LoginSite& loginSite) {
+    return std::make_unique<GtkDisplay>(loginSite);
 }
 
 } // namespace platform

@@ -1,74 +1,12 @@
 #include "platform/resources/dialog_template.h"
 
-#include <charconv>
-
 #include "platform/resources/resource_table.h"
+#include "platform/resources/script_line.h"
 #include "platform/support/text.h"
 
 namespace platform {
 
 namespace {
-
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
-
-// Splits one line into words and quoted strings; '#' outside a string ends the line. Nullopt when a string
-// is not closed.
-std::optional<std::vector<Token>> Tokenize(std::string_view line) {
-    std::vector<Token> tokens;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            Token token{{}, true};
-            ++i;
-            while (i < line.size() && line[i] != '"') {
-                if (line[i] == '\\' && i + 1 < line.size()) {
-                    ++i;
-                }
-                token.text.push_back(line[i++]);
-            }
-            if (i == line.size()) {
-                return std::nullopt;
-            }
-            ++i;
-            tokens.push_back(std::move(token));
-        } else {
-            std::size_t start = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
-                   line[i] != '"') {
-                ++i;
-            }
-            tokens.push_back({std::string(line.substr(start, i - start)), false});
-        }
-    }
-    return tokens;
-}
-
-// A decimal number, or a hexadecimal one after "0x".
-template <typename T> std::optional<T> Number(const Token& token) {
-    if (token.quoted || token.text.empty()) {
-        return std::nullopt;
-    }
-    std::string_view text = token.text;
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::optional<std::string> ClassOfKind(std::string_view kind) {
     if (kind == "button") {
@@ -84,17 +22,17 @@ std::optional<std::string> ClassOfKind(std::string_view kind) {
 }
 
 // Reads "<x> <y> <cx> <cy> <style> <exstyle>" starting at tokens[first].
-bool ReadGeometry(const std::vector<Token>& tokens, std::size_t first, int& x, int& y, int& cx, int& cy,
+bool ReadGeometry(const std::vector<ScriptToken>& tokens, std::size_t first, int& x, int& y, int& cx, int& cy,
                   DWORD& style, DWORD& exStyle) {
     if (tokens.size() != first + 6) {
         return false;
     }
-    auto nx = Number<int>(tokens[first]);
-    auto ny = Number<int>(tokens[first + 1]);
-    auto ncx = Number<int>(tokens[first + 2]);
-    auto ncy = Number<int>(tokens[first + 3]);
-    auto nstyle = Number<DWORD>(tokens[first + 4]);
-    auto nexStyle = Number<DWORD>(tokens[first + 5]);
+    auto nx = ScriptNumber<int>(tokens[first]);
+    auto ny = ScriptNumber<int>(tokens[first + 1]);
+    auto ncx = ScriptNumber<int>(tokens[first + 2]);
+    auto ncy = ScriptNumber<int>(tokens[first + 3]);
+    auto nstyle = ScriptNumber<DWORD>(tokens[first + 4]);
+    auto nexStyle = ScriptNumber<DWORD>(tokens[first + 5]);
     if (!nx || !ny || !ncx || !ncy || !nstyle || !nexStyle) {
         return false;
     }
@@ -103,13 +41,13 @@ bool ReadGeometry(const std::vector<Token>& tokens, std::size_t first, int& x, i
 }
 
 // One line inside a dialog block; false when it does not make sense.
-bool ReadDialogLine(const std::vector<Token>& tokens, DialogTemplate& dialog) {
+bool ReadDialogLine(const std::vector<ScriptToken>& tokens, DialogTemplate& dialog) {
     const std::string& keyword = tokens[0].text;
     if (keyword == "font" && tokens.size() == 6 && tokens[1].quoted) {
-        auto points = Number<int>(tokens[2]);
-        auto weight = Number<int>(tokens[3]);
-        auto italic = Number<int>(tokens[4]);
-        auto charset = Number<int>(tokens[5]);
+        auto points = ScriptNumber<int>(tokens[2]);
+        auto weight = ScriptNumber<int>(tokens[3]);
+        auto italic = ScriptNumber<int>(tokens[4]);
+        auto charset = ScriptNumber<int>(tokens[5]);
         if (!points || !weight || !italic || !charset) {
             return false;
         }
@@ -127,7 +65,7 @@ bool ReadDialogLine(const std::vector<Token>& tokens, DialogTemplate& dialog) {
     if (keyword == "control" && tokens.size() == 10 && tokens[3].quoted) {
         DialogControlTemplate control;
         auto className = ClassOfKind(tokens[1].text);
-        auto id = Number<int>(tokens[2]);
+        auto id = ScriptNumber<int>(tokens[2]);
         if (!className || !id ||
             !ReadGeometry(tokens, 4, control.x, control.y, control.cx, control.cy, control.style,
                           control.exStyle)) {
@@ -149,10 +87,7 @@ std::vector<DialogTemplate> ParseDialogTemplates(std::string_view script) {
     std::optional<DialogTemplate> current;
     bool currentBroken = false;
     while (!script.empty()) {
-        std::size_t end = script.find('\n');
-        std::string_view line = script.substr(0, end);
-        script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
-        auto tokens = Tokenize(line);
+        auto tokens = TokenizeScriptLine(NextScriptLine(script));
         if (!tokens) {
             currentBroken = true;
             continue;
@@ -164,7 +99,7 @@ std::vector<DialogTemplate> ParseDialogTemplates(std::string_view script) {
         if (!current) {
             if (keyword == "dialog") {
                 DialogTemplate dialog;
-                auto number = Number<int>(tokens->size() > 1 ? (*tokens)[1] : Token{});
+                auto number = ScriptNumber<int>(tokens->size() > 1 ? (*tokens)[1] : ScriptToken{});
                 currentBroken = !number || !ReadGeometry(*tokens, 2, dialog.x, dialog.y, dialog.cx, dialog.cy,
                                                          dialog.style, dialog.exStyle);
                 dialog.number = number.value_or(0);

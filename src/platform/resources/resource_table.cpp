@@ -39,6 +39,8 @@ std::uint32_t TypeCode(ResourceType type) {
         return 1;
     case ResourceType::Icon:
         return 2;
+    case ResourceType::Html:
+        return 4;
     }
     return ~0u;
 }
@@ -70,6 +72,12 @@ std::optional<std::span<const std::uint8_t>> FindScaledImage(ResourceType type,
                                                              std::span<const std::uint8_t> bytes, int scale) {
     if (std::optional<int> number = EmbeddedImageNumber(type, bytes))
         return FindResourceBytes(type, *number, scale);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> FindHtmlResource(int number) {
+    if (std::optional<std::span<const std::uint8_t>> bytes = FindResourceBytes(ResourceType::Html, number))
+        return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     return std::nullopt;
 }
 

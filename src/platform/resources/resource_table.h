@@ -1,5 +1,6 @@
-// The images and the resource script compiled into the program, looked up by type and number. Every image is
-// there at its size and at twice its size, for screens that show two device pixels to a logical one.
+// The images, the pages' files and the resource script compiled into the program, looked up by type and
+// number. Every image is there at its size and at twice its size, for screens that show two device pixels to
+// a logical one.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,10 @@
 
 namespace platform {
 
-enum class ResourceType { Png, Bitmap, Icon };
+enum class ResourceType { Png, Bitmap, Icon, Html };
 
-// The bytes of an embedded resource (a PNG file, a BMP file, an icon stored as a PNG file), or nullopt for a
-// number that does not exist. The bytes live as long as the program.
+// The bytes of an embedded resource (a PNG file, a BMP file, an icon stored as a PNG file, a page's file), or
+// nullopt for a number that does not exist. The bytes live as long as the program.
 // `scale` 2 gives the same image drawn at twice the size.
 std::optional<std::span<const std::uint8_t>> FindResourceBytes(ResourceType type, int number, int scale = 1);
 
@@ -24,6 +25,10 @@ std::optional<int> EmbeddedImageNumber(ResourceType type, std::span<const std::u
 // `bytes` are no embedded image.
 std::optional<std::span<const std::uint8_t>> FindScaledImage(ResourceType type,
                                                              std::span<const std::uint8_t> bytes, int scale);
+
+// The text of an embedded page's file (markup or style), or nullopt for a number that does not exist. The
+// text lives as long as the program.
+std::optional<std::string_view> FindHtmlResource(int number);
 
 // The text of the resource script the images were declared in; the dialog templates are read from it.
 std::string_view ResourceScriptText();

@@ -450,7 +450,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "display_probe: no X display\n");
         return 1;
     }
-    Platform running(MakeGtkDisplay);
+    // The test's pages come from the demo site on this machine, at a port of the test's choosing.
+    Platform running([] { return MakeGtkDisplay({"localhost", YUNZHAN_TRUSTED_CERT}); });
     const std::string scene = argc > 1 ? argv[1] : "";
     const std::vector<std::string> arguments(argv + std::min(argc, 2), argv + argc);
     if (!Setup(scene, arguments)) {

@@ -5,6 +5,9 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
+#include <string_view>
+
 namespace platform::x11 {
 
 namespace {
@@ -44,28 +47,6 @@ LoadFailure ClassifyTlsError(int code) {
     }
 }
 
-const char* Sentence(LoadFailure failure) {
-    switch (failure) {
-    case LoadFailure::Refused:
-        return "无法连接到服务器，服务器拒绝了连接。";
-    case LoadFailure::Reset:
-        return "与服务器的连接中断了。";
-    case LoadFailure::NotResolved:
-        return "找不到服务器，请检查网络设置。";
-    case LoadFailure::TimedOut:
-        return "服务器长时间没有响应。";
-    case LoadFailure::Untrusted:
-        return "服务器的安全证书不受信任，已停止连接。";
-    case LoadFailure::NoNetwork:
-        return "网络未连接，请检查网络后重试。";
-    case LoadFailure::ProcessEnded:
-        return "页面接连意外关闭，稍后将重新打开。";
-    case LoadFailure::Other:
-        break;
-    }
-    return "页面加载失败。";
-}
-
 bool IsWebAddress(const std::string& address) {
     return g_str_has_prefix(address.c_str(), "https://") || g_str_has_prefix(address.c_str(), "http://");
 }
@@ -75,23 +56,35 @@ std::string Escaped(const std::string& text) {
     return escaped.get();
 }
 
-// Ink blue-grey, jade and gold as the artwork has them; never the login panel's key yellow (#ffff00).
-constexpr char style[] = R"(<style>
-html, body { margin: 0; height: 100%; overflow: hidden; }
-body { background: #141b24; color: #e8e2d0; font-family: "宋体", "Noto Serif CJK SC", serif;
-       display: flex; align-items: center; justify-content: center; }
-.card { box-sizing: border-box; width: 520px; max-width: 92vw; max-height: 92vh; padding: 28px 32px;
-        background: #243040; border: 2px solid #d4ad62; border-radius: 6px; text-align: center;
-        box-shadow: 0 0 0 5px #141b24, 0 0 0 6px #8a6a30; }
-h1 { margin: 0 0 14px; font-size: 22px; font-weight: normal; color: #d4ad62; letter-spacing: 4px; }
-.what { margin: 0 0 12px; font-size: 17px; color: #8fdcc0; }
-.address { margin: 0 0 22px; font-size: 13px; color: #8193a2; word-break: break-all;
-           max-height: 3.6em; overflow: hidden; }
-a.retry { display: inline-block; padding: 8px 40px; font-size: 18px; letter-spacing: 6px; color: #f1d894;
-          text-decoration: none; background: #2b7a64; border: 1px solid #d4ad62; border-radius: 4px; }
-a.retry:hover { background: #4fb393; color: #141b24; }
-.countdown { margin: 16px 0 0; min-height: 1.2em; font-size: 14px; color: #8193a2; }
-</style>)";
+// A script string literal that says `text`, whatever it holds; "<" goes as an escape, so the text can never
+// end the script element.
+std::string ScriptString(std::string_view text) {
+    std::string literal = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '\'' || c == '<' || byte < 0x20) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            literal += escape;
+        } else {
+            literal += c;
+        }
+    }
+    return literal + "'";
+}
+
+// The count-down's sentence as a script expression of `left`, the seconds, put where the sentence has "%1".
+std::string CountDownExpression(std::string_view sentence) {
+    const std::size_t at = sentence.find("%1");
+    if (at == std::string_view::npos)
+        return ScriptString(sentence);
+    std::string expression = "left";
+    if (at > 0)
+        expression = ScriptString(sentence.substr(0, at)) + " + " + expression;
+    if (at + 2 < sentence.size())
+        expression += " + " + ScriptString(sentence.substr(at + 2));
+    return expression;
+}
 
 } // namespace
 
@@ -113,29 +106,37 @@ std::optional<LoadFailure> ClassifyLoadError(const GError* error) {
     return LoadFailure::Other;
 }
 
-std::string ErrorPageHtml(LoadFailure failure, const std::string& address, std::optional<int> retrySeconds) {
-    std::string page =
-        "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>无法打开页面</title>";
-    page += style;
-    page += "</head><body><div class=\"card\"><h1>页面暂时无法打开</h1><p class=\"what\">";
-    page += Sentence(failure);
+std::string ErrorPageHtml(const ErrorPageText& text, LoadFailure failure, const std::string& address,
+                          std::optional<int> retrySeconds) {
+    const auto sentence = text.sentences.find(failure);
+    std::string page = "<!DOCTYPE html><html lang=\"" + Escaped(text.language) +
+                       "\"><head><meta charset=\"utf-8\"><title>" + Escaped(text.title) + "</title>";
+    page += "<style>\n" + text.style + "</style>";
+    page += "</head><body><div class=\"card\"><h1>" + Escaped(text.heading) + "</h1><p class=\"what\">";
+    page += Escaped(sentence == text.sentences.end() ? std::string() : sentence->second);
     page += "</p><p class=\"address\">";
     page += Escaped(address);
     // The button loads the address again as any link would; only a web address is ever made a link.
     page += "</p><a class=\"retry\" id=\"retry\"";
     if (IsWebAddress(address))
         page += " href=\"" + Escaped(address) + "\"";
-    page += ">重试</a><p class=\"countdown\" id=\"countdown\"></p></div>";
+    page += ">" + Escaped(text.retry) + "</a><p class=\"countdown\" id=\"countdown\"></p></div>";
     if (retrySeconds) {
         // The count-down runs in the page, so it costs nothing once the page is gone.
         page += "<script>(function () { var left = " + std::to_string(*retrySeconds) +
                 "; var line = document.getElementById('countdown');"
-                " function show() { line.textContent = left > 0 ? left + ' 秒后自动重试' : '正在重试…'; }"
+                " function show() { line.textContent = left > 0 ? " +
+                CountDownExpression(text.countDown) + " : " + ScriptString(text.retrying) +
+                "; }"
                 " show(); var timer = setInterval(function () { left -= 1; show();"
                 " if (left <= 0) clearInterval(timer); }, 1000); })();</script>";
     }
     page += "</body></html>";
     return page;
+}
+
+std::string ErrorPageHtml(LoadFailure failure, const std::string& address, std::optional<int> retrySeconds) {
+    return ErrorPageHtml(ProgramErrorPageText(), failure, address, retrySeconds);
 }
 
 } // namespace platform::x11

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/contract/display.h"
+#include "platform/gtk/web/login_site.h"
 #include "platform/gtk/web/web_context.h"
 #include "platform/gtk/windows/gtk_windows.h"
 
@@ -10,7 +11,8 @@ namespace platform::x11 {
 
 class GtkWebEngine final : public WebEngine {
 public:
-    explicit GtkWebEngine(GtkWindows& shownWindows) : windows(shownWindows) {}
+    GtkWebEngine(GtkWindows& shownWindows, const LoginSite& loginSite)
+        : windows(shownWindows), context(loginSite) {}
 
     std::unique_ptr<NativeBrowser> CreateBrowser(HWND control, BrowserEvents& events) override;
     void FetchWebData(std::function<void(std::optional<std::vector<WebDataRecord>>)> done) override {

@@ -161,8 +161,9 @@ void OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
 
 } // namespace
 
-WebContext::WebContext()
-    : sandboxCanStart(std::async(std::launch::async, [] { return SandboxCanStart(); })) {}
+WebContext::WebContext(LoginSite loginSite)
+    : site(std::move(loginSite)),
+      sandboxCanStart(std::async(std::launch::async, [] { return SandboxCanStart(); })) {}
 
 WebContext::~WebContext() {
     if (cancellable)
@@ -279,7 +280,7 @@ void WebContext::Create() {
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
     if (const std::string extensions = ExtensionsFolder(); !extensions.empty())
         webkit_web_context_set_web_extensions_directory(context.get(), extensions.c_str());
-    loginTrust.emplace();
+    loginTrust.emplace(site);
     loginTrust->Trust(context.get());
     g_signal_connect(context.get(), "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     cancellable = AdoptGObject(g_cancellable_new());

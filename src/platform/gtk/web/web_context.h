@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/contract/display.h"
+#include "platform/gtk/web/login_site.h"
 #include "platform/gtk/web/login_trust.h"
 #include "platform/gtk/web/render_path.h"
 #include "platform/support/glib_handles.h"
@@ -20,7 +21,8 @@ namespace platform::x11 {
 
 class WebContext {
 public:
-    WebContext();
+    // `loginSite` is the application's: its certificate is read and trusted when the context is made.
+    explicit WebContext(LoginSite loginSite);
     ~WebContext();
     WebContext(const WebContext&) = delete;
     WebContext& operator=(const WebContext&) = delete;
@@ -55,6 +57,7 @@ private:
     GObjectPtr<WebKitWebsiteDataManager> manager;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<GCancellable> cancellable;
+    LoginSite site;
     std::optional<LoginTrust> loginTrust;
     std::vector<GObject*> views;       // the views alive, oldest first; not owned
     std::future<bool> sandboxCanStart; // asked at once, so the answer is there when the first view needs it
