@@ -10,8 +10,6 @@ run_packages=(
     # The scripted tour is built on the tests' desktop harness.
     googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libssl-dev openssl libsqlite3-dev
-    # The tray icon's menu as status-notifier hosts read it.
-    libdbusmenu-glib-dev
     # The render-node check asks the DRM driver its name; only the kernel interface header is used.
     libdrm-dev
     # The tour's virtual desktop, where there is no display: Xvfb, a window manager, a compositor and a tray.
@@ -30,6 +28,8 @@ run_packages=(
 test_packages=(
     # The other tray: xfce4-panel's status tray offers StatusNotifierItems on a session bus of the test's own.
     xfce4-panel xfconf
+    # The tray icon's menu read as hosts read it.
+    libdbusmenu-glib-dev
     # The Wayland desktop of the tests: a headless compositor with XWayland, and a session bus of their own.
     weston xwayland
     # The players' desktops: GNOME (mutter, its portal, the tray extension) and KDE Plasma (KWin on X11 and

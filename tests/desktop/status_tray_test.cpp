@@ -3,6 +3,8 @@
 // panel goes and comes.
 #include "launcher_fixture.h"
 
+#include <libdbusmenu-glib/client.h>
+
 #include "platform/support/glib_ptr.h"
 
 #include <gio/gio.h>
@@ -328,6 +330,46 @@ TEST_F(StatusTrayTest, TheIconIsAStatusItemThatTogglesTheGameAndOpensTheMenuAtTh
     ASSERT_TRUE(
         WaitUntil([&] { return ConfirmWindow(Launcher().Pid()).has_value(); }, 5s, "the exit question"));
     recorder->Take("exit question from the status item");
+}
+
+// GNOME's tray extension and Plasma show an item's menu themselves, from its Menu: read here through
+// libdbusmenu-glib's client, as such a host reads it.
+TEST_F(StatusTrayTest, HostsThatShowTheMenuThemselvesReadTheLaunchersMenuAndItsClickAsksTheExitQuestion) {
+    ASSERT_TRUE(StartPanel());
+    Window game = OpenGame();
+    ASSERT_NE(game, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Item().has_value(); }, 5s, "the item registered"));
+    VariantPtr menuPath = ItemProperty("Menu");
+    ASSERT_TRUE(menuPath);
+    // The client reads the session bus from the environment, as a host started on it does.
+    setenv("DBUS_SESSION_BUS_ADDRESS", BusAddress().c_str(), 1);
+    GObjectPtr<DbusmenuClient> client = AdoptGObject(
+        dbusmenu_client_new(Item()->first.c_str(), g_variant_get_string(menuPath.get(), nullptr)));
+    auto onlyItem = [&]() -> DbusmenuMenuitem* {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        DbusmenuMenuitem* root = dbusmenu_client_get_root(client.get());
+        GList* children = root ? dbusmenu_menuitem_get_children(root) : nullptr;
+        return children && !children->next ? DBUSMENU_MENUITEM(children->data) : nullptr;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return onlyItem() != nullptr; }, 5s, "the menu's one item"));
+    EXPECT_STREQ(dbusmenu_menuitem_property_get(onlyItem(), DBUSMENU_MENUITEM_PROP_LABEL), "退出");
+    EXPECT_TRUE(dbusmenu_menuitem_property_get_bool(onlyItem(), DBUSMENU_MENUITEM_PROP_ENABLED));
+    EXPECT_FALSE(ConfirmWindow(Launcher().Pid()).has_value()) << "reading the menu chooses nothing";
+
+    // Opened again, the menu is the same; its item clicked asks the exit question, as the launcher's own
+    // menu.
+    dbusmenu_menuitem_send_about_to_show(dbusmenu_client_get_root(client.get()), nullptr, nullptr);
+    dbusmenu_menuitem_handle_event(onlyItem(), DBUSMENU_MENUITEM_EVENT_ACTIVATED, nullptr, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            return ConfirmWindow(Launcher().Pid()).has_value();
+        },
+        5s, "the exit question"));
+    EXPECT_FALSE(PopupMenu().has_value()) << "the host showed the menu; the launcher shows none of its own";
+    recorder->Take("exit question from a host's menu");
 }
 
 TEST_F(StatusTrayTest, TheIconMovesToTheXEmbedTrayWhenThePanelGoesAndBackWhenItComes) {

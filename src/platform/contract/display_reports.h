@@ -39,6 +39,8 @@ public:
 
     // The notification area: a mouse message over one of the program's icons.
     void TrayIconEvent(HWND window, UINT id, UINT mouseMessage);
+    // The player chose an item of a menu a tray host showed for the window: the command, as a menu's choice.
+    void MenuCommandChosen(HWND owner, UINT command);
 
 private:
     Model& model;

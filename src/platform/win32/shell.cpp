@@ -156,6 +156,11 @@ void DisplayReports::TrayIconEvent(HWND window, UINT id, UINT mouseMessage) {
     PostMessageToWindow(window, found->second.callbackMessage, id, LPARAM(mouseMessage));
 }
 
+void DisplayReports::MenuCommandChosen(HWND owner, UINT command) {
+    if (command && Windows().IsWindow(owner))
+        PostMessageToWindow(owner, WM_COMMAND, command, 0);
+}
+
 void ForgetTrayIcons(HWND window) {
     for (auto it = TrayIcons().begin(); it != TrayIcons().end();) {
         if (it->first.first == window) {

@@ -28,7 +28,10 @@ POINT GtkShell::CursorPosition() {
     return FromScreen(CurrentScreenFrame(), pointer);
 }
 
-UINT GtkShell::TrackPopupMenu(HWND, const std::vector<MenuItemRecord>& items, POINT at) {
+UINT GtkShell::TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) {
+    // The host shows it, and says later which item the player chose.
+    if (trayIcons.TakeMenu(owner, items))
+        return 0;
     trayIcons.ForgetMenuPoint();
     return RunPopupMenu(items, ToScreen(CurrentScreenFrame(), at));
 }

@@ -7,7 +7,8 @@ namespace {
 constexpr const char* itemPath = "/StatusNotifierItem";
 constexpr const char* itemInterface = "org.kde.StatusNotifierItem";
 
-// The item as hosts know it; no Menu: the launcher opens its own menu on ContextMenu.
+// The item as hosts know it. Hosts that show the Menu themselves never call ContextMenu; the others do, and
+// the launcher opens its own menu.
 constexpr const char* itemXml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
@@ -24,6 +25,7 @@ constexpr const char* itemXml = R"xml(<node>
     <property name="AttentionMovieName" type="s" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
@@ -94,6 +96,8 @@ bool StatusNotifierItem::Export(std::string& error) {
         error = failure->message;
         return false;
     }
+    if (!menu.Export(connection.get(), error))
+        return false;
     closedHandler =
         g_signal_connect(connection.get(), "closed", G_CALLBACK(&StatusNotifierItem::OnClosed), this);
     return true;
@@ -126,6 +130,8 @@ void StatusNotifierItem::OnRegistered(GObject* source, GAsyncResult* result, gpo
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &rawError);
     if (reply) {
         g_variant_unref(reply);
+        // Hosts read the menu as soon as the watcher hands them the item.
+        static_cast<StatusNotifierItem*>(data)->handlers.menu.wanted();
         return;
     }
     GErrorPtr error(rawError);
@@ -182,6 +188,8 @@ GVariant* StatusNotifierItem::Property(std::string_view name) const {
         return g_variant_new("(s@a(iiay)ss)", "", NoPixmaps(), look.tip.c_str(), "");
     if (name == "ItemIsMenu")
         return g_variant_new_boolean(FALSE);
+    if (name == "Menu")
+        return g_variant_new_object_path(DbusMenu::path);
     // The names of icons from a theme: the item brings its own pixels.
     return g_variant_new_string("");
 }

@@ -2,6 +2,7 @@
 // registered with the watcher. Closing the connection takes the item off every host at once.
 #pragma once
 
+#include "platform/gtk/shell/dbus_menu.h"
 #include "platform/support/glib_ptr.h"
 
 #include <gio/gio.h>
@@ -30,17 +31,21 @@ public:
         std::function<void(std::string_view method, int x, int y)> call;
         // The watcher did not take the item, or the bus is gone; the item may be destroyed from here.
         std::function<void()> refused;
+        // The menu hosts show themselves.
+        DbusMenu::Handlers menu;
     };
 
     // Null when no session bus can be reached.
     static std::unique_ptr<StatusNotifierItem> Start(StatusItemLook look, Handlers handlers);
     ~StatusNotifierItem();
+    // The menu as the launcher built it last, for hosts that show it themselves.
+    void SetMenu(std::vector<MenuItemRecord> items) { menu.SetItems(std::move(items)); }
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
 private:
     StatusNotifierItem(StatusItemLook itemLook, Handlers itemHandlers)
-        : look(std::move(itemLook)), handlers(std::move(itemHandlers)) {}
+        : look(std::move(itemLook)), handlers(std::move(itemHandlers)), menu(handlers.menu) {}
     bool Export(std::string& error);
     void Register();
     void Refused();
@@ -56,6 +61,7 @@ private:
     StatusItemLook look;
     Handlers handlers;
     GObjectPtr<GDBusConnection> connection;
+    DbusMenu menu; // on the connection: goes before it
     GObjectPtr<GCancellable> cancellable;
     guint objectId = 0;
     gulong closedHandler = 0;

@@ -101,7 +101,8 @@ void TrayIcons::Show(Icon& icon) {
 bool TrayIcons::ShowAsStatusItem(Icon& icon) {
     StatusNotifierItem::Handlers handlers{
         [this, &icon](std::string_view method, int x, int y) { OnItemCall(icon, method, x, y); },
-        [this, &icon] { OnItemRefused(icon); }};
+        [this, &icon] { OnItemRefused(icon); },
+        {[this, &icon] { AskForMenu(icon); }, [this, &icon](UINT command) { OnMenuChosen(icon, command); }}};
     icon.item = StatusNotifierItem::Start(LookOf(icon.record), std::move(handlers));
     return icon.item != nullptr;
 }
@@ -161,8 +162,32 @@ void TrayIcons::OnItemRefused(Icon& icon) {
         ShowInXEmbedTray(icon);
 }
 
+void TrayIcons::AskForMenu(Icon& icon) {
+    icon.menuWanted = true;
+    Report(icon, WM_RBUTTONUP);
+}
+
+bool TrayIcons::TakeMenu(HWND owner, const std::vector<MenuItemRecord>& items) {
+    for (auto& [key, icon] : icons)
+        if (icon->menuWanted && icon->record.window == owner && icon->item) {
+            icon->menuWanted = false;
+            icon->menuOwner = owner;
+            icon->item->SetMenu(items);
+            return true;
+        }
+    return false;
+}
+
+void TrayIcons::OnMenuChosen(const Icon& icon, UINT command) {
+    if (reports && icon.menuOwner)
+        reports->MenuCommandChosen(icon.menuOwner, command);
+}
+
 void TrayIcons::OnItemCall(Icon& icon, std::string_view method, int x, int y) {
     const UINT message = MouseMessageForCall(method);
+    // A host that opens the launcher's own menu: the menu goes on the screen.
+    if (message == WM_RBUTTONUP)
+        icon.menuWanted = false;
     if (message == WM_LBUTTONDBLCLK &&
         !icon.activations.Take(ActivatePairing::Clock::now(),
                                std::chrono::milliseconds(DesktopDoubleClick().milliseconds)))

@@ -32,6 +32,9 @@ public:
     // menu, and the host's point is where the player clicked.
     std::optional<POINT> MenuPoint() const { return menuPoint; }
     void ForgetMenuPoint() { menuPoint.reset(); }
+    // A menu the launcher built for a host that shows it itself rather than on the screen; false when no host
+    // asked for the owner's menu.
+    bool TakeMenu(HWND owner, const std::vector<MenuItemRecord>& items);
 
 private:
     struct Icon {
@@ -41,6 +44,8 @@ private:
         std::unique_ptr<StatusNotifierItem> item;
         ClickPairing clicks; // left presses
         ActivatePairing activations;
+        bool menuWanted = false; // a host is waiting for the menu the icon's window builds next
+        HWND menuOwner = nullptr;
         UINT MessageFor(const GdkEventButton& event);
     };
     // The session bus, asked for without waiting, and the watch on the watcher's name there.
@@ -59,6 +64,9 @@ private:
     void Report(const Icon& icon, UINT message);
     void OnItemCall(Icon& icon, std::string_view method, int x, int y);
     void OnItemRefused(Icon& icon);
+    // The icon's window builds its menu as on a right click; it goes to the hosts instead of the screen.
+    void AskForMenu(Icon& icon);
+    void OnMenuChosen(const Icon& icon, UINT command);
     static gboolean OnButton(GObject*, GdkEventButton* event, gpointer icon);
     static void OnBus(GObject*, GAsyncResult* result, gpointer icons);
     static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer icons);
