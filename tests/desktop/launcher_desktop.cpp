@@ -27,6 +27,8 @@ bool LauncherDesktop::Start(std::string& error) {
         return false;
     recorder.emplace(session->ScreenConnection());
     input.emplace(session->ScreenConnection());
+    if (beforeLaunch && !beforeLaunch(error))
+        return false;
     return Launch("yunzhan", error) != nullptr;
 }
 

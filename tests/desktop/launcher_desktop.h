@@ -2,6 +2,8 @@
 // and the scripted tour share.
 #pragma once
 
+#include <functional>
+
 #include "harness.h"
 
 #include <X11/Xatom.h>
@@ -119,6 +121,8 @@ public:
     int Scale() const { return desktopOptions.scale; }
     // Added to each launcher's environment (e.g. HOME), set before Start.
     std::vector<std::pair<std::string, std::string>> launcherEnvironment;
+    // Runs once the X server is up and before the first launcher starts: a desktop's own parts.
+    std::function<bool(std::string& error)> beforeLaunch;
 
 private:
     bool IsLoginSized(const Rect& rect) const;

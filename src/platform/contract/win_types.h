@@ -219,14 +219,17 @@ inline constexpr int IDCANCEL = 2;
 // Virtual keys.
 inline constexpr UINT VK_RETURN = 0x0D;
 inline constexpr UINT VK_ESCAPE = 0x1B;
+inline constexpr UINT VK_F1 = 0x70;
 inline constexpr UINT VK_F5 = 0x74;
 inline constexpr UINT VK_F10 = 0x79;
 inline constexpr UINT VK_F11 = 0x7A;
+inline constexpr UINT VK_F24 = 0x87;
 
 // Hot-key modifiers.
 inline constexpr UINT MOD_ALT = 0x1;
 inline constexpr UINT MOD_CONTROL = 0x2;
 inline constexpr UINT MOD_SHIFT = 0x4;
+inline constexpr UINT MOD_WIN = 0x8;
 
 // Icons.
 inline constexpr WPARAM ICON_SMALL = 0;

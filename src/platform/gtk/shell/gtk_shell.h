@@ -1,10 +1,12 @@
-// The shell role of the X11 display: the pointer's shape, hot keys (grabbed on the root window, or bound by
-// the desktop portal on a Wayland session), the XEmbed tray, pop-up menus, message boxes and tool tips.
+// The shell role of the X11 display: the pointer's shape, hot keys (KDE's shortcut service where it runs,
+// else grabbed on the root window, or bound by the desktop portal on a Wayland session), the tray, pop-up
+// menus, message boxes and tool tips.
 #pragma once
 
 #include "platform/contract/display.h"
 #include "platform/gtk/shell/desktop_settings.h"
 #include "platform/gtk/shell/hot_keys.h"
+#include "platform/gtk/shell/kde_hot_keys.h"
 #include "platform/gtk/shell/message_box.h"
 #include "platform/gtk/shell/portal_hot_keys.h"
 #include "platform/gtk/shell/tray_icons.h"
@@ -20,11 +22,15 @@ public:
     POINT CursorPosition() override;
     DoubleClickLimits DoubleClick() override { return DesktopDoubleClick(); }
     HotKeyGrab GrabHotKey(UINT modifiers, UINT virtualKey) override {
+        if (kdeHotKeys.Present())
+            return kdeHotKeys.Grab(modifiers, virtualKey);
         if (onWayland)
             return portalHotKeys.Grab(modifiers, virtualKey);
         return hotKeys.Grab(modifiers, virtualKey) ? HotKeyGrab::Held : HotKeyGrab::Refused;
     }
     bool UngrabHotKey(UINT modifiers, UINT virtualKey) override {
+        if (kdeHotKeys.Holds(modifiers, virtualKey))
+            return kdeHotKeys.Ungrab(modifiers, virtualKey);
         return onWayland ? portalHotKeys.Ungrab(modifiers, virtualKey)
                          : hotKeys.Ungrab(modifiers, virtualKey);
     }
@@ -37,6 +43,7 @@ public:
 
     void Connect(DisplayReports* reports) {
         hotKeys.Connect(reports);
+        kdeHotKeys.Connect(reports);
         portalHotKeys.Connect(reports);
         trayIcons.Connect(reports);
     }
@@ -46,6 +53,7 @@ private:
     // Through XWayland an X grab fires only while one of our windows has the focus.
     bool onWayland = g_getenv("WAYLAND_DISPLAY") && *g_getenv("WAYLAND_DISPLAY");
     HotKeys hotKeys;
+    KdeHotKeys kdeHotKeys;
     PortalHotKeys portalHotKeys;
     TrayIcons trayIcons;
     ToolTipWindow toolTip;

@@ -11,15 +11,13 @@ namespace platform::x11 {
 
 namespace {
 
-constexpr UINT modWin = 0x8;
-
 struct ModifierName {
     UINT modifier;
     const char* name;
 };
 // In the order the XDG shortcut triggers write them.
 constexpr std::array modifierNames{ModifierName{MOD_CONTROL, "CTRL"}, ModifierName{MOD_ALT, "ALT"},
-                                   ModifierName{MOD_SHIFT, "SHIFT"}, ModifierName{modWin, "LOGO"}};
+                                   ModifierName{MOD_SHIFT, "SHIFT"}, ModifierName{MOD_WIN, "LOGO"}};
 
 } // namespace
 

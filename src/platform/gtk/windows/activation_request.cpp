@@ -29,4 +29,25 @@ void AskToActivate(GdkWindow* window) {
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+void AskToPlace(GdkWindow* window, int x, int y, int width, int height) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    ::Display* x11 = GDK_DISPLAY_XDISPLAY(display);
+    const int scale = gdk_window_get_scale_factor(window);
+    constexpr long staticGravity = 10;
+    constexpr long allFour = 0xF << 8; // x, y, width and height given
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.send_event = True;
+    event.xclient.display = x11;
+    event.xclient.window = GDK_WINDOW_XID(window);
+    event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_MOVERESIZE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = staticGravity | allFour | (sourcePager << 12);
+    event.xclient.data.l[1] = long(x) * scale;
+    event.xclient.data.l[2] = long(y) * scale;
+    event.xclient.data.l[3] = long(width) * scale;
+    event.xclient.data.l[4] = long(height) * scale;
+    XSendEvent(x11, DefaultRootWindow(x11), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 } // namespace platform::x11

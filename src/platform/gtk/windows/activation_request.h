@@ -10,4 +10,9 @@ namespace platform::x11 {
 
 void AskToActivate(GdkWindow* window);
 
+// Asks the window manager to move and size the window as the player would (_NET_MOVERESIZE_WINDOW from a
+// pager): KWin keeps a window it has just taken out of its maximised state where it restored it, whatever
+// the window's own requests say. At (x, y) on the X screen, width x height, in logical pixels.
+void AskToPlace(GdkWindow* window, int x, int y, int width, int height);
+
 } // namespace platform::x11

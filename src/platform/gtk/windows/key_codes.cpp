@@ -26,10 +26,6 @@ constexpr std::array namedKeys{
     KeyPair{0x90, XK_Num_Lock},
 };
 
-constexpr UINT vkF1 = 0x70;
-constexpr UINT vkF24 = 0x87;
-constexpr UINT modWin = 0x8;
-
 } // namespace
 
 UINT VirtualKeyFromKeySym(unsigned long keySym) {
@@ -40,7 +36,7 @@ UINT VirtualKeyFromKeySym(unsigned long keySym) {
     if (keySym >= XK_0 && keySym <= XK_9)
         return UINT('0' + (keySym - XK_0));
     if (keySym >= XK_F1 && keySym <= XK_F24)
-        return UINT(vkF1 + (keySym - XK_F1));
+        return UINT(VK_F1 + (keySym - XK_F1));
     for (const KeyPair& pair : namedKeys)
         if (pair.keySym == keySym)
             return pair.virtualKey;
@@ -52,8 +48,8 @@ unsigned long KeySymFromVirtualKey(UINT virtualKey) {
         return XK_a + (virtualKey - 'A');
     if (virtualKey >= '0' && virtualKey <= '9')
         return XK_0 + (virtualKey - '0');
-    if (virtualKey >= vkF1 && virtualKey <= vkF24)
-        return XK_F1 + (virtualKey - vkF1);
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F24)
+        return XK_F1 + (virtualKey - VK_F1);
     for (const KeyPair& pair : namedKeys)
         if (pair.virtualKey == virtualKey)
             return pair.keySym;
@@ -68,7 +64,7 @@ unsigned XModifiersFromHotKey(UINT modifiers) {
         mask |= ControlMask;
     if (modifiers & MOD_SHIFT)
         mask |= ShiftMask;
-    if (modifiers & modWin)
+    if (modifiers & MOD_WIN)
         mask |= Mod4Mask;
     return mask;
 }
@@ -82,7 +78,7 @@ UINT HotKeyModifiersFromX(unsigned state) {
     if (state & ShiftMask)
         modifiers |= MOD_SHIFT;
     if (state & Mod4Mask)
-        modifiers |= modWin;
+        modifiers |= MOD_WIN;
     return modifiers;
 }
 

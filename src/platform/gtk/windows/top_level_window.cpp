@@ -136,15 +136,27 @@ void TopLevelWindow::ApplyGeometry(const RECT& rect) {
     const ScreenFrame frame = CurrentScreenFrame();
     const WindowManagerMode mode = modesOfItsOwn ? ModeForPlace(rect, frame) : WindowManagerMode::Normal;
     const bool heldBefore = appliedMode == mode;
-    ApplyMode(mode);
     const int width = std::max<int>(rect.Width(), 1);
     const int height = std::max<int>(rect.Height(), 1);
-    if (!appliedRect || appliedRect->Width() != rect.Width() || appliedRect->Height() != rect.Height()) {
+    const bool resized =
+        !appliedRect || appliedRect->Width() != rect.Width() || appliedRect->Height() != rect.Height();
+    if (resized) {
         gtk_window_set_default_size(gtkWindow, width, height);
         gtk_widget_set_size_request(fixed, width, height);
-        if (mode == WindowManagerMode::Normal)
-            gtk_window_resize(gtkWindow, width, height);
     }
+    // A shown window's next state waits until the model's change is done, its children placed too: the
+    // window manager reads the smallest size the window takes before it gives it the state's size, and a
+    // page still full-screen-sized would keep a maximised window taller than the work area. A hidden window
+    // takes its state with its next map.
+    if (mode != WindowManagerMode::Normal && gtk_widget_get_mapped(window.get())) {
+        wantedMode = mode;
+        modeRequest.StartMilliseconds(0, &TopLevelWindow::OnModeRequest, this);
+    } else {
+        modeRequest.Stop();
+        ApplyMode(mode);
+    }
+    if ((resized || !appliedRect) && mode == WindowManagerMode::Normal)
+        gtk_window_resize(gtkWindow, width, height);
     if (mode != WindowManagerMode::Normal) {
         appliedRect = rect;
         if (heldBefore)
@@ -173,8 +185,9 @@ void TopLevelWindow::ApplyMode(WindowManagerMode mode) {
                                          PrimaryMonitorIndex());
         break;
     case WindowManagerMode::Maximized:
-        gtk_window_unfullscreen(gtkWindow);
+        // Maximised first: out of full screen the window manager then goes straight to the work area.
         gtk_window_maximize(gtkWindow);
+        gtk_window_unfullscreen(gtkWindow);
         break;
     case WindowManagerMode::Normal:
         if (!appliedMode && !InWindowManagerState())
@@ -186,6 +199,16 @@ void TopLevelWindow::ApplyMode(WindowManagerMode mode) {
         break;
     }
     appliedMode = mode;
+}
+
+gboolean TopLevelWindow::OnModeRequest(gpointer data) {
+    auto* self = static_cast<TopLevelWindow*>(data);
+    self->modeRequest.Fired();
+    // Only a smaller state waits for the smaller smallest size; a larger one would send a resize first.
+    if (self->wantedMode == WindowManagerMode::Maximized)
+        gtk_container_check_resize(GTK_CONTAINER(self->window.get()));
+    self->ApplyMode(self->wantedMode);
+    return G_SOURCE_REMOVE;
 }
 
 bool TopLevelWindow::InWindowManagerState() const {
@@ -232,6 +255,7 @@ void TopLevelWindow::ApplyVisibility(bool visible, bool minimized) {
             // The window manager forgets an unmapped window's place and state: the next show asks again.
             appliedRect.reset();
             appliedMode.reset();
+            modeRequest.Stop();
         }
         // Shown again, the window is painted afresh as on its first show: its last picture (the hidden login
         // panel's is 2.5 MB) would only wait for that.
@@ -469,8 +493,12 @@ gboolean TopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, g
     // Out of full screen or maximised (a page's, the model's, or the window manager's own doing) the window
     // manager puts the window back where it was before, after our own move: it goes where the model has it.
     constexpr auto states = GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED;
-    if ((event->changed_mask & states) && !(event->new_window_state & states))
+    if ((event->changed_mask & states) && !(event->new_window_state & states)) {
         self->PlaceAsTheModelHasIt();
+        if (self->askStates && self->appliedRect && gtk_widget_get_mapped(self->window.get()))
+            AskToPlace(gtk_widget_get_window(self->window.get()), self->appliedAt.x, self->appliedAt.y,
+                       self->appliedRect->Width(), self->appliedRect->Height());
+    }
     return FALSE;
 }
 

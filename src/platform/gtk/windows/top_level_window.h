@@ -85,6 +85,7 @@ private:
     // In a state of its own the window manager chose the place: the model is told where that is.
     void FollowWindowManager(const RECT& rect, const ScreenFrame& frame);
     static gboolean OnFollowWindowManager(gpointer self);
+    static gboolean OnModeRequest(gpointer self);
     // Moves and sizes the window where the model has it, whatever the window manager did meanwhile.
     void PlaceAsTheModelHasIt();
     void ApplyVisibility(bool visible, bool minimized);
@@ -116,6 +117,8 @@ private:
     const bool askStates;
     std::optional<WindowManagerMode> appliedMode; // none: not asked since it was last shown
     TimeoutSource followWindowManager;
+    WindowManagerMode wantedMode = WindowManagerMode::Normal;
+    TimeoutSource modeRequest; // asks for wantedMode once the model's change is done
     std::optional<RECT> appliedRect;
     POINT appliedAt; // where appliedRect's corner is on the X screen, in logical pixels
     // Moves we asked for and the window manager has not confirmed yet, in the order we asked.
