@@ -34,6 +34,7 @@ const MessageMap& CGameDialog::GetMessageMap() const {
                                     OnWmClose(&CGameDialog::OnCloseRequest),
                                     OnWmHotKey(&CGameDialog::OnHotKey),
                                     OnMessage(WM_HOTKEY_REFUSED, &CGameDialog::OnHotKeyRefused),
+                                    OnMessage(WM_HOTKEY_IN_OWN_WINDOWS, &CGameDialog::OnHotKeysInOwnWindows),
                                     OnWmPaint(&CGameDialog::OnPaint),
                                     OnWmSize(&CGameDialog::OnSize),
                                     OnMouseMessage(WM_LBUTTONDBLCLK, &CGameDialog::OnLButtonDblClk),

@@ -89,6 +89,9 @@ private:
     void ShowTrayMenu();
     void OnHotKey(UINT id, UINT modifiers, UINT virtualKey);
     LRESULT OnHotKeyRefused(WPARAM id, LPARAM);
+    // The desktop binds no system-wide keys: F10 and F11 work while the game has the keyboard. Said once a
+    // run, in a notice that leaves the game running, instead of a box at every sign-in.
+    LRESULT OnHotKeysInOwnWindows(WPARAM, LPARAM);
     // Refusals still to be told; one box at a time, even when the next refusal comes while a box is open.
     std::vector<WPARAM> refusalsToTell;
     void OnSize(UINT type, int width, int height);

@@ -6,6 +6,9 @@
 #include "framework/win_app.h"
 #include "platform/win32/win_api.h"
 
+#include <algorithm>
+#include <string_view>
+
 using namespace game;
 
 void CGameDialog::SetNormalGeometry() {
@@ -158,6 +161,18 @@ LRESULT CGameDialog::OnHotKeyRefused(WPARAM id, LPARAM) {
             AfxMessageBox(u"RegisterHotKey F11 false");
         refusalsToTell.erase(refusalsToTell.begin());
     }
+    return 0;
+}
+
+LRESULT CGameDialog::OnHotKeysInOwnWindows(WPARAM, LPARAM) {
+    constexpr std::u16string_view title = u"云栈寒石录";
+    constexpr std::u16string_view text =
+        u"此桌面不支持全局热键：F10（老板键）和 F11（全屏）只在游戏窗口中有效。";
+    NOTIFYICONDATAW notice = trayIconData;
+    notice.uFlags = NIF_INFO;
+    std::copy(title.begin(), title.end(), notice.szInfoTitle);
+    std::copy(text.begin(), text.end(), notice.szInfo);
+    Shell_NotifyIconW(NIM_MODIFY, &notice);
     return 0;
 }
 

@@ -92,6 +92,34 @@ protected:
         return Rect{left, high, low - high + 1, low - high + 1};
     }
 
+    // The screen once it has shown the same picture for a second.
+    ::testing::AssertionResult SettledScreen(std::optional<Image>& settled) {
+        std::optional<Image> last;
+        auto since = std::chrono::steady_clock::now();
+        return WaitUntil(
+            [&] {
+                std::optional<Image> now = GrabScreen(X());
+                const auto at = std::chrono::steady_clock::now();
+                if (!now || !last || !SamePixels(*now, *last)) {
+                    last = std::move(now);
+                    since = at;
+                    return false;
+                }
+                settled = last;
+                return at - since >= 1s;
+            },
+            20s, "the screen unchanged for a second");
+    }
+    static bool SamePixels(const Image& a, const Image& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height())
+            return false;
+        for (int y = 0; y < a.Height(); y += 2)
+            for (int x = 0; x < a.Width(); x += 2)
+                if (!Near(a.PixelAt(x, y), b.PixelAt(x, y), 0))
+                    return false;
+        return true;
+    }
+
     PlasmaDesktop plasma;
 };
 
@@ -104,8 +132,10 @@ TEST_F(PlasmaTest, TheJourneyOnPlasmaWithKWinsStatesAndTheShortcutServicesKeys) 
     EXPECT_EQ(login.x, area.x + (area.width - login.width) / 2) << login;
     EXPECT_EQ(login.y, area.y + (area.height - login.height) / 2) << login;
     recorder->Take("login screen on Plasma");
-    const std::optional<Image> withoutIcon = GrabScreen(X());
-    ASSERT_TRUE(withoutIcon);
+    // Applets of the tray (the keyboard layout's) still come a while after the panel: the tray as it is
+    // before the launcher's icon is the one that has not changed for a second.
+    std::optional<Image> withoutIcon;
+    ASSERT_TRUE(SettledScreen(withoutIcon)) << "the tray settled";
 
     ASSERT_TRUE(SignIn(pid, "traveller"));
     const Window game = *GameWindow(pid);
@@ -160,7 +190,8 @@ TEST_F(PlasmaTest, TheJourneyOnPlasmaWithKWinsStatesAndTheShortcutServicesKeys) 
     // Plasma activates an item on each click; the launcher takes a double-click's second as part of it.
     input->MoveMouse(icon->Center());
     input->Click(icon->Center());
-    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden from the tray"));
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden from the tray"))
+        << "the icon found at " << *icon;
     input->DoubleClick(icon->Center());
     ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown from the tray"));
     input->MoveMouse(icon->Center());

@@ -282,9 +282,9 @@ TEST_F(GameModesTest, HotKeysThatCannotBeHadAreReportedAndNeverFire) {
         display.keysAnsweredLater.insert(test.refusedLater.begin(), test.refusedLater.end());
         Open();
         for (const Key& key : test.boundLater)
-            display.AnswerHotKey(key.first, key.second, true);
+            display.AnswerHotKey(key.first, key.second, platform::HotKeyGrab::Held);
         for (const Key& key : test.refusedLater)
-            display.AnswerHotKey(key.first, key.second, false);
+            display.AnswerHotKey(key.first, key.second, platform::HotKeyGrab::Refused);
         Settle();
         EXPECT_EQ(texts(), test.registration);
         std::set<Key> unheld = test.heldElsewhere;
@@ -302,6 +302,62 @@ TEST_F(GameModesTest, HotKeysThatCannotBeHadAreReportedAndNeverFire) {
         display.keysHeldElsewhere.clear();
         display.keysAnsweredLater.clear();
     }
+}
+
+// A desktop that binds no system-wide keys (GNOME 43 on Wayland): no box at sign-in, one notice a run that
+// leaves the game running, and F10 and F11 work as keys of the game window, before its page sees them.
+class OwnWindowKeysTest : public GameModesTest {
+protected:
+    // `answeredLater`: a portal's later answer; otherwise at once, as without a bus.
+    void SignInTwiceOnADesktopWithoutSystemWideKeys(bool answeredLater) {
+        using Key = std::pair<UINT, UINT>;
+        const std::set<Key> both = {{MOD_NONE, VK_F10}, {MOD_NONE, VK_F11}};
+        display.noSystemWideKeys = !answeredLater;
+        if (answeredLater)
+            display.keysAnsweredLater = both;
+        for (int signIn = 0; signIn < 2; ++signIn) {
+            SCOPED_TRACE("sign-in " + std::to_string(signIn + 1));
+            Open();
+            for (const Key& key : both)
+                if (answeredLater)
+                    display.AnswerHotKey(key.first, key.second, platform::HotKeyGrab::OnlyInOwnWindows);
+            Settle();
+            EXPECT_TRUE(display.messageBoxes.empty()) << "no box the player must answer";
+            ASSERT_EQ(display.notices.size(), 1u) << "told once a run, at the first sign-in";
+            EXPECT_EQ(display.notices.front().text,
+                      u"此桌面不支持全局热键：F10（老板键）和 F11（全屏）只在游戏窗口中有效。");
+
+            EXPECT_TRUE(usertest::User().OwnWindowHotKey(MOD_NONE, VK_F11)) << "taken before the page";
+            Settle();
+            EXPECT_EQ(game->windowMode, ModeFullScreen);
+            EXPECT_TRUE(usertest::User().OwnWindowHotKey(MOD_NONE, VK_F10));
+            Settle();
+            EXPECT_FALSE(Visible());
+            EXPECT_FALSE(usertest::User().OwnWindowHotKey(MOD_NONE, VK_F5)) << "other keys go to the page";
+            EXPECT_FALSE(usertest::User().OwnWindowHotKey(MOD_CONTROL, VK_F10));
+            game->OnClose();
+            Settle();
+            EXPECT_TRUE(display.messageBoxes.empty()) << "nothing to say at unregistering either";
+            game.reset();
+        }
+    }
+};
+
+TEST_F(OwnWindowKeysTest, AtOnce) {
+    SignInTwiceOnADesktopWithoutSystemWideKeys(false);
+}
+
+TEST_F(OwnWindowKeysTest, AnsweredLaterByThePortal) {
+    SignInTwiceOnADesktopWithoutSystemWideKeys(true);
+}
+
+// Keys the desktop holds system-wide never come as the window's own: the page keeps them.
+TEST_F(GameModesTest, SystemWideHotKeysAreNotTakenFromThePage) {
+    Open();
+    Settle();
+    EXPECT_FALSE(usertest::User().OwnWindowHotKey(MOD_NONE, VK_F11));
+    EXPECT_FALSE(usertest::User().OwnWindowHotKey(MOD_NONE, VK_F10));
+    EXPECT_TRUE(display.notices.empty());
 }
 
 } // namespace

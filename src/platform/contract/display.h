@@ -107,7 +107,9 @@ public:
     virtual int DeviceScale() = 0;
 };
 
-enum class HotKeyGrab { Held, Asked, Refused };
+// OnlyInOwnWindows: the desktop offers no way to bind a system-wide key (GNOME before 48 on Wayland); the
+// key then works while one of the program's windows has the keyboard.
+enum class HotKeyGrab { Held, Asked, Refused, OnlyInOwnWindows };
 
 // How close in time and place a press must follow the one before to make a double-click: the player's
 // setting.
@@ -133,6 +135,8 @@ public:
     virtual bool UngrabHotKey(UINT modifiers, UINT virtualKey) = 0;
 
     virtual bool AddTrayIcon(const TrayIconRecord& icon) = 0;
+    // A notice that does not wait for the player: the desktop's notifications.
+    virtual void ShowNotice(const std::u16string& title, const std::u16string& text) = 0;
     virtual bool RemoveTrayIcon(HWND window, UINT id) = 0;
 
     // Shows a pop-up menu at a screen point and waits in a nested loop; returns the chosen command or 0.

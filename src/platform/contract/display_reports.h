@@ -10,6 +10,7 @@
 namespace platform {
 
 class Model;
+enum class HotKeyGrab; // display.h
 
 enum class MouseButton { Left, Right };
 
@@ -28,7 +29,10 @@ public:
     void HotKeyPressed(UINT modifiers, UINT virtualKey);
 
     // The desktop. The later answer to a hot key the display had to ask for.
-    void HotKeyAnswered(UINT modifiers, UINT virtualKey, bool held);
+    void HotKeyAnswered(UINT modifiers, UINT virtualKey, HotKeyGrab answer);
+    // A key pressed in one of the program's windows: true when it is a hot key the desktop could not bind
+    // system-wide, which it then is, and the window's page never sees it.
+    bool OwnWindowHotKey(UINT modifiers, UINT virtualKey);
 
     // The window manager.
     void WindowMoved(HWND window, POINT topLeft);

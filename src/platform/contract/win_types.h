@@ -148,6 +148,9 @@ inline constexpr UINT WM_USER = 0x0400;
 // Ours, not the system's: a hot key that RegisterHotKey took but the desktop refused afterwards (where a
 // portal answers later); wParam is the hot key's id, and the key is no longer registered.
 inline constexpr UINT WM_HOTKEY_REFUSED = 0x7F00;
+// Posted once a run: the desktop cannot bind system-wide keys, and the hot keys work in the program's
+// windows.
+inline constexpr UINT WM_HOTKEY_IN_OWN_WINDOWS = 0x7F01;
 
 // Window styles.
 inline constexpr DWORD WS_POPUP = 0x80000000;

@@ -207,13 +207,15 @@ HotKeyGrab HeadlessDisplay::GrabHotKey(UINT modifiers, UINT virtualKey) {
     if (keysHeldElsewhere.count({modifiers, virtualKey}) || grabbedKeys.count({modifiers, virtualKey}))
         return HotKeyGrab::Refused;
     grabbedKeys.insert({modifiers, virtualKey});
+    if (noSystemWideKeys)
+        return HotKeyGrab::OnlyInOwnWindows;
     return keysAnsweredLater.count({modifiers, virtualKey}) ? HotKeyGrab::Asked : HotKeyGrab::Held;
 }
 
-void HeadlessDisplay::AnswerHotKey(UINT modifiers, UINT virtualKey, bool held) {
-    if (!held)
+void HeadlessDisplay::AnswerHotKey(UINT modifiers, UINT virtualKey, HotKeyGrab answer) {
+    if (answer == HotKeyGrab::Refused)
         grabbedKeys.erase({modifiers, virtualKey});
-    reports->HotKeyAnswered(modifiers, virtualKey, held);
+    reports->HotKeyAnswered(modifiers, virtualKey, answer);
 }
 
 bool HeadlessDisplay::UngrabHotKey(UINT modifiers, UINT virtualKey) {

@@ -63,7 +63,7 @@ public:
     WebEngine& Web() override { return *this; }
     void Connect(DisplayReports* to) override { reports = to; }
     // The desktop's later answer to a grab that was Asked.
-    void AnswerHotKey(UINT modifiers, UINT virtualKey, bool held);
+    void AnswerHotKey(UINT modifiers, UINT virtualKey, HotKeyGrab answer);
 
     void TopLevelCreated(HWND window) override;
     void TopLevelDestroyed(HWND window) override;
@@ -80,6 +80,9 @@ public:
     HotKeyGrab GrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool UngrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool AddTrayIcon(const TrayIconRecord& icon) override;
+    void ShowNotice(const std::u16string& title, const std::u16string& text) override {
+        notices.push_back({title, text});
+    }
     bool RemoveTrayIcon(HWND window, UINT id) override;
     UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) override;
     int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
@@ -127,6 +130,12 @@ public:
     DoubleClickLimits doubleClick;                     // the player's setting, as tests set it
     std::set<std::pair<UINT, UINT>> keysHeldElsewhere; // grabs fail for these
     std::set<std::pair<UINT, UINT>> keysAnsweredLater; // grabs are Asked; the test plays the answer
+    bool noSystemWideKeys = false; // every grab is OnlyInOwnWindows, as on GNOME 43 on Wayland
+    struct Notice {
+        std::u16string title;
+        std::u16string text;
+    };
+    std::vector<Notice> notices;
     std::set<std::pair<UINT, UINT>> grabbedKeys;
     std::map<std::pair<HWND, UINT>, TrayIconRecord> trayIcons;
     std::vector<ShownMessageBox> messageBoxes;

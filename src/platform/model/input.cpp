@@ -8,6 +8,7 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -172,17 +173,42 @@ void DisplayReports::HotKeyPressed(UINT modifiers, UINT virtualKey) {
                                 MAKELPARAM(int(modifiers), int(virtualKey)));
 }
 
-void DisplayReports::HotKeyAnswered(UINT modifiers, UINT virtualKey, bool held) {
-    if (held)
+namespace {
+
+// The first key of the run that stays in the program's windows tells the window that registered it.
+void KeptInOwnWindows(InputState::HotKey& hotKey, HWND window) {
+    hotKey.ownWindowsOnly = true;
+    if (std::exchange(State().toldOwnWindowsOnly, true))
+        return;
+    PostMessageToWindow(window, WM_HOTKEY_IN_OWN_WINDOWS, 0, 0);
+}
+
+} // namespace
+
+void DisplayReports::HotKeyAnswered(UINT modifiers, UINT virtualKey, HotKeyGrab answer) {
+    if (answer == HotKeyGrab::Held || answer == HotKeyGrab::Asked)
         return;
     auto& hotKeys = State().hotKeys;
     for (auto it = hotKeys.begin(); it != hotKeys.end(); ++it)
         if (it->second.modifiers == modifiers && it->second.virtualKey == virtualKey) {
             const auto [window, id] = it->first;
+            if (answer == HotKeyGrab::OnlyInOwnWindows) {
+                KeptInOwnWindows(it->second, window);
+                return;
+            }
             hotKeys.erase(it);
             PostMessageToWindow(window, WM_HOTKEY_REFUSED, WPARAM(id), 0);
             return;
         }
+}
+
+bool DisplayReports::OwnWindowHotKey(UINT modifiers, UINT virtualKey) {
+    for (const auto& [key, hotKey] : State().hotKeys)
+        if (hotKey.ownWindowsOnly && hotKey.modifiers == modifiers && hotKey.virtualKey == virtualKey) {
+            HotKeyPressed(modifiers, virtualKey);
+            return true;
+        }
+    return false;
 }
 
 HWND SetCaptureWindow(HWND window) {
@@ -234,9 +260,12 @@ bool RegisterHotKeyFor(HWND window, int id, UINT modifiers, UINT virtualKey) {
     for (const auto& [key, hotKey] : state.hotKeys)
         if (hotKey.modifiers == modifiers && hotKey.virtualKey == virtualKey)
             return false;
-    if (CurrentDisplay().Shell().GrabHotKey(modifiers, virtualKey) == HotKeyGrab::Refused)
+    const HotKeyGrab grab = CurrentDisplay().Shell().GrabHotKey(modifiers, virtualKey);
+    if (grab == HotKeyGrab::Refused)
         return false;
-    state.hotKeys[{window, id}] = {modifiers, virtualKey};
+    InputState::HotKey& hotKey = state.hotKeys[{window, id}] = {modifiers, virtualKey};
+    if (grab == HotKeyGrab::OnlyInOwnWindows)
+        KeptInOwnWindows(hotKey, window);
     return true;
 }
 

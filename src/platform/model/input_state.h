@@ -32,8 +32,10 @@ struct InputState {
     struct HotKey {
         UINT modifiers;
         UINT virtualKey;
+        bool ownWindowsOnly = false; // the desktop binds no system-wide keys
     };
     std::map<std::pair<HWND, int>, HotKey> hotKeys;
+    bool toldOwnWindowsOnly = false; // the program heard once this run that its hot keys stay in its windows
 };
 
 } // namespace platform

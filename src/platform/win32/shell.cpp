@@ -56,6 +56,14 @@ BOOL Shell_NotifyIconW(DWORD action, NOTIFYICONDATAW* data) {
         TrayIcons()[key] = {record.callbackMessage};
         return TRUE;
     }
+    // The balloon of an icon: the desktop's notification, which never waits for the player.
+    if (action == NIM_MODIFY) {
+        if (!TrayIcons().count(key))
+            return FALSE;
+        if (data->uFlags & NIF_INFO)
+            display.ShowNotice(data->szInfoTitle, data->szInfo);
+        return TRUE;
+    }
     if (action == NIM_DELETE) {
         if (!TrayIcons().erase(key))
             return FALSE;

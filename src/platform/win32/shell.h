@@ -16,6 +16,8 @@ struct NOTIFYICONDATAW {
     UINT uCallbackMessage = 0;
     HICON hIcon = nullptr;
     char16_t szTip[128] = {};
+    char16_t szInfo[256] = {};
+    char16_t szInfoTitle[64] = {};
 };
 
 inline constexpr DWORD NIM_ADD = 0;
@@ -24,6 +26,7 @@ inline constexpr DWORD NIM_DELETE = 2;
 inline constexpr UINT NIF_MESSAGE = 0x1;
 inline constexpr UINT NIF_ICON = 0x2;
 inline constexpr UINT NIF_TIP = 0x4;
+inline constexpr UINT NIF_INFO = 0x10;
 inline constexpr UINT MF_STRING = 0x0;
 inline constexpr UINT TPM_RETURNCMD = 0x0100;
 inline constexpr UINT SPI_GETWORKAREA = 0x0030;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/contract/display.h"
+#include "platform/gtk/shell/desktop_notices.h"
 #include "platform/gtk/shell/desktop_settings.h"
 #include "platform/gtk/shell/hot_keys.h"
 #include "platform/gtk/shell/kde_hot_keys.h"
@@ -11,6 +12,7 @@
 #include "platform/gtk/shell/portal_hot_keys.h"
 #include "platform/gtk/shell/tray_icons.h"
 #include "platform/gtk/windows/gtk_windows.h"
+#include "platform/support/text.h"
 
 namespace platform::x11 {
 
@@ -36,6 +38,9 @@ public:
     }
     bool AddTrayIcon(const TrayIconRecord& icon) override { return trayIcons.Add(icon); }
     bool RemoveTrayIcon(HWND window, UINT id) override { return trayIcons.Remove(window, id); }
+    void ShowNotice(const std::u16string& title, const std::u16string& text) override {
+        notices.Show(Utf16ToUtf8(title), Utf16ToUtf8(text));
+    }
     UINT TrackPopupMenu(HWND owner, const std::vector<MenuItemRecord>& items, POINT at) override;
     int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
     void ShowToolTip(HWND, const std::u16string& text, POINT screenPoint) override;
@@ -56,6 +61,7 @@ private:
     KdeHotKeys kdeHotKeys;
     PortalHotKeys portalHotKeys;
     TrayIcons trayIcons;
+    DesktopNotices notices;
     ToolTipWindow toolTip;
     GObjectPtr<GdkCursor> cursor;
     CursorShape cursorShape = CursorShape::Arrow;

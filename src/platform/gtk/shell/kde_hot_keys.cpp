@@ -113,7 +113,8 @@ void KdeHotKeys::OnReply(GObject* bus, GAsyncResult* result, gpointer data) {
     if (!held)
         self->actions.erase(found);
     if (self->reports)
-        self->reports->HotKeyAnswered(answer->key.first, answer->key.second, held);
+        self->reports->HotKeyAnswered(answer->key.first, answer->key.second,
+                                      held ? HotKeyGrab::Held : HotKeyGrab::Refused);
 }
 
 void KdeHotKeys::OnPressed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,

@@ -72,8 +72,11 @@ HotKeyGrab PortalHotKeys::Grab(UINT modifiers, UINT virtualKey) {
     if (bound.count(key) || pending.count(key))
         return HotKeyGrab::Refused;
     const std::optional<std::string> trigger = ShortcutTrigger(modifiers, virtualKey);
-    if (!trigger || !ConnectBus())
+    if (!trigger)
         return HotKeyGrab::Refused;
+    // Without a session bus nothing can bind a system-wide key.
+    if (!ConnectBus())
+        return HotKeyGrab::OnlyInOwnWindows;
 
     Pending& waiting = pending[key];
     waiting.serial = ++serials;
@@ -118,7 +121,8 @@ void PortalHotKeys::OnCallReply(GObject* source, GAsyncResult* result, gpointer 
     if (!waiting || int(waiting->step) != tag->step)
         return;
     if (!reply) {
-        self->Finish(tag->serial, false);
+        self->Finish(tag->serial,
+                     PortalCannotBind(error.get()) ? HotKeyGrab::OnlyInOwnWindows : HotKeyGrab::Refused);
         return;
     }
     const gchar* handle = nullptr;
@@ -156,7 +160,7 @@ gboolean PortalHotKeys::OnTimeout(gpointer data) {
         waiting->timeout = 0; // this source ends as it returns
         if (!waiting->requestPath.empty())
             CloseRequest(self->bus.get(), waiting->requestPath);
-        self->Finish(tag->serial, false);
+        self->Finish(tag->serial, HotKeyGrab::Refused);
     }
     return G_SOURCE_REMOVE;
 }
@@ -166,20 +170,21 @@ void PortalHotKeys::Answered(unsigned serial, guint32 code, GVariant* results) {
     if (!waiting)
         return;
     if (code != 0) {
-        Finish(serial, false);
+        Finish(serial, HotKeyGrab::Refused);
         return;
     }
     if (waiting->step == Step::CreateSession) {
         const std::optional<std::string> session = SessionHandleOf(results);
         if (!session) {
-            Finish(serial, false);
+            Finish(serial, HotKeyGrab::Refused);
             return;
         }
         waiting->sessionHandle = *session;
         BindShortcuts(*waiting);
         return;
     }
-    Finish(serial, BoundShortcutIds(results).count(ShortcutId(waiting->trigger)) != 0);
+    Finish(serial, BoundShortcutIds(results).count(ShortcutId(waiting->trigger)) != 0 ? HotKeyGrab::Held
+                                                                                      : HotKeyGrab::Refused);
 }
 
 void PortalHotKeys::BindShortcuts(Pending& waiting) {
@@ -231,7 +236,8 @@ PortalHotKeys::Pending* PortalHotKeys::FindPending(unsigned serial, Key* key) {
     return nullptr;
 }
 
-void PortalHotKeys::Finish(unsigned serial, bool held) {
+void PortalHotKeys::Finish(unsigned serial, HotKeyGrab answer) {
+    const bool held = answer == HotKeyGrab::Held;
     Key key;
     Pending* waiting = FindPending(serial, &key);
     if (!waiting)
@@ -243,7 +249,7 @@ void PortalHotKeys::Finish(unsigned serial, bool held) {
         CloseSession(bus.get(), waiting->sessionHandle);
     pending.erase(key);
     if (reports)
-        reports->HotKeyAnswered(key.first, key.second, held);
+        reports->HotKeyAnswered(key.first, key.second, answer);
 }
 
 bool PortalHotKeys::Ungrab(UINT modifiers, UINT virtualKey) {

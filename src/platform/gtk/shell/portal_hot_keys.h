@@ -25,7 +25,8 @@ public:
     PortalHotKeys(const PortalHotKeys&) = delete;
     PortalHotKeys& operator=(const PortalHotKeys&) = delete;
 
-    // Asked when the portal was asked (its answer comes as DisplayReports::HotKeyAnswered); Refused when
+    // Asked when the portal was asked (its answer comes as DisplayReports::HotKeyAnswered, OnlyInOwnWindows
+    // from a desktop without the portal's global shortcuts); OnlyInOwnWindows without a bus; Refused when
     // there is no bus or the key has no name the portal knows.
     HotKeyGrab Grab(UINT modifiers, UINT virtualKey);
     // Also ends a grab still waiting for its answer; that grab is then never answered.
@@ -60,7 +61,7 @@ private:
     void Call(Pending& pending, const char* method, GVariant* parameters, const std::string& token);
     void BindShortcuts(Pending& pending);
     void Answered(unsigned serial, guint32 code, GVariant* results);
-    void Finish(unsigned serial, bool held);
+    void Finish(unsigned serial, HotKeyGrab answer);
     void StopWaiting(Pending& pending);
     Pending* FindPending(unsigned serial, Key* key = nullptr);
 

@@ -4,6 +4,7 @@
 #include "platform/support/glib_ptr.h"
 
 #include <X11/Xlib.h>
+#include <gio/gio.h>
 
 #include <array>
 
@@ -64,6 +65,21 @@ std::optional<std::string> SessionHandleOf(GVariant* results) {
     if (found.empty())
         return std::nullopt;
     return found;
+}
+
+bool PortalCannotBind(const GError* callError) {
+    if (!callError || callError->domain != G_DBUS_ERROR)
+        return false;
+    switch (callError->code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_UNKNOWN_METHOD:
+    case G_DBUS_ERROR_UNKNOWN_INTERFACE:
+    case G_DBUS_ERROR_UNKNOWN_OBJECT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::set<std::string> BoundShortcutIds(GVariant* results) {

@@ -21,6 +21,9 @@ std::string PortalSessionPath(const std::string& uniqueName, const std::string& 
 std::optional<std::string> ShortcutTrigger(UINT modifiers, UINT virtualKey);
 // CreateSession's answer: its "session_handle" (a string, or an object path from older portals).
 std::optional<std::string> SessionHandleOf(GVariant* results);
+// Whether a failed portal call says the desktop has no global shortcuts at all (no portal, or one without
+// the interface, as GNOME before 48), rather than that a key was refused.
+bool PortalCannotBind(const GError* callError);
 // BindShortcuts' answer: the ids of the shortcuts the desktop bound; empty when it bound none.
 std::set<std::string> BoundShortcutIds(GVariant* results);
 

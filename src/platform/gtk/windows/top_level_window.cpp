@@ -619,6 +619,10 @@ gboolean TopLevelWindow::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer d
 
 gboolean TopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<TopLevelWindow*>(data);
+    // A hot key the desktop could not bind system-wide is one here, before the page sees it.
+    if (const UINT hotKey = VirtualKeyFromKeySym(gdk_keyval_to_lower(event->keyval));
+        hotKey && self->reports.OwnWindowHotKey(HotKeyModifiersFromX(event->state), hotKey))
+        return TRUE;
     if (self->PassKey(event))
         return TRUE;
     // Keys for a native child (a web view) go to it, and so do keys for the widgets it shows over its page (a
