@@ -4,6 +4,8 @@
 #include "game/game_dialog.h"
 
 #include "framework/win_app.h"
+#include "platform/model/input.h"
+#include "platform/win32/shell.h"
 #include "platform/win32/win_api.h"
 
 #include <algorithm>
@@ -121,7 +123,15 @@ void CGameDialog::OnFullScreenGameBrowser(BOOL fullScreen) {
 }
 
 void CGameDialog::ToggleVisibility() {
-    ShowWindow(IsWindowVisible() ? SW_HIDE : SW_SHOW);
+    if (!IsWindowVisible()) {
+        ShowWindow(SW_SHOW);
+        return;
+    }
+    // Hidden, the game comes back only by the tray icon or a system-wide F10; where the desktop offers
+    // neither, it is minimised instead, so the dock and the task bar still show it.
+    const bool comesBack =
+        TrayIconShown(m_hWnd, trayIconId) || platform::HotKeyHeldSystemWide(m_hWnd, bossHotKeyId);
+    ShowWindow(comesBack ? SW_HIDE : SW_MINIMIZE);
 }
 
 void CGameDialog::OnHotKey(UINT id, UINT, UINT) {

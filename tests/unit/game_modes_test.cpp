@@ -360,4 +360,35 @@ TEST_F(GameModesTest, SystemWideHotKeysAreNotTakenFromThePage) {
     EXPECT_TRUE(display.notices.empty());
 }
 
+// The boss key never strands the player: hidden, the game comes back only by the tray icon or a system-wide
+// F10; with neither, it is minimised and the dock and the task bar still show it.
+TEST_F(GameModesTest, TheBossKeyHidesOnlyWhereTheTrayOrASystemWideF10BringsTheGameBack) {
+    struct Case {
+        const char* name;
+        bool trayShown;
+        bool f10SystemWide;
+        bool hidden; // else minimised
+    };
+    const Case cases[] = {
+        {"a tray and F10", true, true, true},
+        {"a tray, F10 only in the window", true, false, true},
+        {"no tray, F10 system-wide", false, true, true},
+        {"neither", false, false, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        display.trayShown = test.trayShown;
+        display.noSystemWideKeys = !test.f10SystemWide;
+        Open();
+        Settle();
+        Do(Act::BossKey);
+        const platform::WindowRecord* record = Windows().Find(Window());
+        EXPECT_EQ(record->Visible(), !test.hidden);
+        EXPECT_EQ(record->minimized, !test.hidden);
+        game->OnClose();
+        Settle();
+        game.reset();
+    }
+}
+
 } // namespace

@@ -135,6 +135,8 @@ public:
     virtual bool UngrabHotKey(UINT modifiers, UINT virtualKey) = 0;
 
     virtual bool AddTrayIcon(const TrayIconRecord& icon) = 0;
+    // Whether the player can see the icon: a tray shows it now.
+    virtual bool TrayIconShown(HWND window, UINT id) = 0;
     // A notice that does not wait for the player: the desktop's notifications.
     virtual void ShowNotice(const std::u16string& title, const std::u16string& text) = 0;
     virtual bool RemoveTrayIcon(HWND window, UINT id) = 0;

@@ -80,6 +80,7 @@ public:
     HotKeyGrab GrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool UngrabHotKey(UINT modifiers, UINT virtualKey) override;
     bool AddTrayIcon(const TrayIconRecord& icon) override;
+    bool TrayIconShown(HWND window, UINT id) override { return trayShown && trayIcons.count({window, id}); }
     void ShowNotice(const std::u16string& title, const std::u16string& text) override {
         notices.push_back({title, text});
     }
@@ -131,6 +132,7 @@ public:
     std::set<std::pair<UINT, UINT>> keysHeldElsewhere; // grabs fail for these
     std::set<std::pair<UINT, UINT>> keysAnsweredLater; // grabs are Asked; the test plays the answer
     bool noSystemWideKeys = false; // every grab is OnlyInOwnWindows, as on GNOME 43 on Wayland
+    bool trayShown = true;         // false: no tray shows the icons (GNOME without its tray extension)
     struct Notice {
         std::u16string title;
         std::u16string text;

@@ -282,6 +282,11 @@ bool HotKeyHeld(HWND window, int id) {
     return State().hotKeys.count({window, id}) != 0;
 }
 
+bool HotKeyHeldSystemWide(HWND window, int id) {
+    auto found = State().hotKeys.find({window, id});
+    return found != State().hotKeys.end() && !found->second.ownWindowsOnly;
+}
+
 void ForgetInputState(HWND window) {
     InputState& state = State();
     if (state.capture == window)

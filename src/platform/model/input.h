@@ -20,6 +20,8 @@ bool TrackMouse(HWND window, DWORD flags, UINT hoverMilliseconds);
 bool RegisterHotKeyFor(HWND window, int id, UINT modifiers, UINT virtualKey);
 bool UnregisterHotKeyFor(HWND window, int id);
 bool HotKeyHeld(HWND window, int id);
+// Held, and the desktop fires it whatever window has the keyboard.
+bool HotKeyHeldSystemWide(HWND window, int id);
 
 void ForgetInputState(HWND window);
 

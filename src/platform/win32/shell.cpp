@@ -72,6 +72,10 @@ BOOL Shell_NotifyIconW(DWORD action, NOTIFYICONDATAW* data) {
     return FALSE;
 }
 
+bool TrayIconShown(HWND window, UINT id) {
+    return TrayIcons().count({window, id}) && platform::CurrentDisplay().Shell().TrayIconShown(window, id);
+}
+
 HMENU CreatePopupMenu() {
     auto menu = std::make_unique<HMENU__>();
     HMENU handle = menu.get();

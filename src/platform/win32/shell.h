@@ -34,6 +34,8 @@ inline constexpr int IDC_ARROW = 32512;
 inline constexpr int IDC_HAND = 32649;
 
 BOOL Shell_NotifyIconW(DWORD action, NOTIFYICONDATAW* data);
+// Ours: whether a tray shows the icon now, so that the player can click it.
+bool TrayIconShown(HWND window, UINT id);
 HMENU CreatePopupMenu();
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const char16_t* text);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);

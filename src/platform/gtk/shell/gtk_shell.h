@@ -38,6 +38,7 @@ public:
     }
     bool AddTrayIcon(const TrayIconRecord& icon) override { return trayIcons.Add(icon); }
     bool RemoveTrayIcon(HWND window, UINT id) override { return trayIcons.Remove(window, id); }
+    bool TrayIconShown(HWND window, UINT id) override { return trayIcons.Shown(window, id); }
     void ShowNotice(const std::u16string& title, const std::u16string& text) override {
         notices.Show(Utf16ToUtf8(title), Utf16ToUtf8(text));
     }

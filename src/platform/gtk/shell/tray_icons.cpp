@@ -40,6 +40,8 @@ StatusItemLook LookOf(const TrayIconRecord& record) {
 TrayIcons::WatcherWatch::~WatcherWatch() {
     if (cancellable)
         g_cancellable_cancel(cancellable.get());
+    if (hostSignals)
+        g_dbus_connection_signal_unsubscribe(bus.get(), hostSignals);
     if (id)
         g_bus_unwatch_name(id);
 }
@@ -61,6 +63,11 @@ void TrayIcons::OnBus(GObject*, GAsyncResult* result, gpointer data) {
         return;
     auto* icons = static_cast<TrayIcons*>(data);
     g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+    // Any signal of the watcher about hosts (registered, unregistered) asks again.
+    icons->watcher.hostSignals = g_dbus_connection_signal_subscribe(
+        bus.get(), "org.kde.StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", nullptr,
+        "/StatusNotifierWatcher", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &TrayIcons::OnHostsChanged, icons,
+        nullptr);
     icons->watcher.id = g_bus_watch_name_on_connection(
         bus.get(), "org.kde.StatusNotifierWatcher", G_BUS_NAME_WATCHER_FLAGS_NONE,
         &TrayIcons::OnWatcherAppeared, &TrayIcons::OnWatcherVanished, icons, nullptr);
@@ -146,12 +153,62 @@ void TrayIcons::MoveAll(bool toWatcher) {
 }
 
 void TrayIcons::OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
-    static_cast<TrayIcons*>(data)->MoveAll(true);
+    auto* icons = static_cast<TrayIcons*>(data);
+    icons->AskForHosts();
+    icons->MoveAll(true);
 }
 
 void TrayIcons::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
-    static_cast<TrayIcons*>(data)->MoveAll(false);
+    auto* icons = static_cast<TrayIcons*>(data);
+    icons->hostPresent = false;
+    icons->MoveAll(false);
 }
+
+void TrayIcons::AskForHosts() {
+    g_dbus_connection_call(
+        watcher.bus.get(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+        "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, watcher.cancellable.get(),
+        &TrayIcons::OnHostsAnswer, this);
+}
+
+void TrayIcons::OnHostsChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                               const gchar* signal, GVariant*, gpointer data) {
+    if (std::string_view(signal).starts_with("StatusNotifierHost"))
+        static_cast<TrayIcons*>(data)->AskForHosts();
+}
+
+void TrayIcons::OnHostsAnswer(GObject* bus, GAsyncResult* result, gpointer data) {
+    GError* rawError = nullptr;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &rawError));
+    GErrorPtr error(rawError);
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return;
+    bool registered = false;
+    if (reply) {
+        GVariant* value = nullptr;
+        g_variant_get(reply.get(), "(v)", &value);
+        GVariantPtr held(value);
+        registered =
+            g_variant_is_of_type(held.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(held.get());
+    }
+    static_cast<TrayIcons*>(data)->hostPresent = registered;
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+bool TrayIcons::Shown(HWND window, UINT id) const {
+    auto found = icons.find({window, id});
+    if (found == icons.end())
+        return false;
+    const Icon& icon = *found->second;
+    if (icon.item)
+        return hostPresent;
+    return icon.statusIcon && gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon.statusIcon.get()));
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 // A watcher that would not take the item, or a bus that closed: the icon goes to the XEmbed tray rather than
 // nowhere, and comes back as an item when a watcher appears again.

@@ -25,6 +25,8 @@ public:
     TrayIcons& operator=(const TrayIcons&) = delete;
 
     bool Add(const TrayIconRecord& icon);
+    // Whether a tray shows the icon now: an XEmbed tray holds it, or a status-notifier host is on the bus.
+    bool Shown(HWND window, UINT id) const;
     bool Remove(HWND window, UINT id);
     // Where mouse events over the icons are reported; none while no platform runs.
     void Connect(DisplayReports* to) { reports = to; }
@@ -53,6 +55,7 @@ private:
         GObjectPtr<GCancellable> cancellable;
         GObjectPtr<GDBusConnection> bus;
         guint id = 0;
+        guint hostSignals = 0;
         ~WatcherWatch();
     };
 
@@ -71,10 +74,16 @@ private:
     static void OnBus(GObject*, GAsyncResult* result, gpointer icons);
     static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer icons);
     static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer icons);
+    // The watcher says whether a host has registered, now and whenever hosts come and go.
+    void AskForHosts();
+    static void OnHostsChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                               GVariant*, gpointer icons);
+    static void OnHostsAnswer(GObject* bus, GAsyncResult* result, gpointer icons);
 
     std::map<std::pair<HWND, UINT>, std::unique_ptr<Icon>> icons;
     DisplayReports* reports = nullptr;
     bool watcherPresent = false;
+    bool hostPresent = false; // unknown counts as none: a hidden game must always be found again
     std::optional<POINT> menuPoint;
     WatcherWatch watcher; // last: its callbacks see the rest
 };
