@@ -120,6 +120,8 @@ std::optional<XSession> XSession::Start(const XSessionOptions& options, std::str
     }
     auto start = std::chrono::steady_clock::now();
     session.readyDeadline = start + options.readyTimeout;
+    if (!options.ownServer)
+        return session;
     if (options.wayland) {
         if (!session.StartServer(error) || !session.StartWayland(error)) {
             return std::nullopt;
@@ -151,6 +153,15 @@ std::optional<XSession> XSession::Start(const XSessionOptions& options, std::str
     session.startupTime =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     return session;
+}
+
+bool XSession::Adopt(const std::string& display, const std::string& waylandDisplay, std::string& error) {
+    displayName = display;
+    waylandName = waylandDisplay;
+    connection = OpenDisplay(displayName);
+    if (!connection)
+        error = "cannot connect to " + displayName;
+    return connection != nullptr;
 }
 
 XSession::~XSession() {
