@@ -25,11 +25,19 @@ bool LauncherDesktop::Start(std::string& error) {
     session = XSession::Start(desktopOptions, error);
     if (!session)
         return false;
-    recorder.emplace(session->ScreenConnection());
+    recorder.emplace([this] { return Screen(); });
     input.emplace(session->ScreenConnection());
     if (beforeLaunch && !beforeLaunch(error))
         return false;
     return Launch("yunzhan", error) != nullptr;
+}
+
+std::optional<Image> LauncherDesktop::Screen() const {
+    if (screenGrab)
+        return screenGrab();
+    if (!session || !session->ScreenConnection())
+        return std::nullopt;
+    return GrabScreen(session->ScreenConnection());
 }
 
 void LauncherDesktop::Stop() {

@@ -123,6 +123,10 @@ public:
     std::vector<std::pair<std::string, std::string>> launcherEnvironment;
     // Runs once the X server is up and before the first launcher starts: a desktop's own parts.
     std::function<bool(std::string& error)> beforeLaunch;
+    // What the screen shows, from a desktop whose X server does not show it all (GNOME's XWayland shows no
+    // shell); unset, the session's screen. A desktop's beforeLaunch sets it, and `input` with its sink.
+    ScreenshotRecorder::Grab screenGrab;
+    std::optional<Image> Screen() const;
 
 private:
     bool IsLoginSized(const Rect& rect) const;

@@ -1,5 +1,5 @@
 // Runs a desktop test program in a network of its own, so test programs side by side each have their own demo
-// site on the same port.
+// site on the same port, and with X sockets of its own.
 
 #include "private_network.h"
 
@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!desktop::EnterPrivateNetwork(error)) {
         std::fprintf(stderr, "no network of its own for %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    if (!desktop::EnterPrivateXSockets(error)) {
+        std::fprintf(stderr, "no X sockets of its own for %s: %s\n", argv[1], error.c_str());
         return 1;
     }
     execv(argv[1], argv + 1);

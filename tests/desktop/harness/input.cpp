@@ -6,12 +6,14 @@
 
 namespace desktop {
 
-Input::Input(::Display* connection) : display(connection) {
+Input::Input(::Display* connection, std::unique_ptr<InputSink> desktopSink)
+    : display(connection), sink(std::move(desktopSink)) {
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;
     int minor = 0;
-    available = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != 0;
+    available =
+        sink || (display && XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != 0);
 }
 
 void Input::Sync() const {
@@ -19,11 +21,18 @@ void Input::Sync() const {
 }
 
 void Input::MoveMouse(int x, int y) {
+    if (sink) {
+        sinkPointer = {x, y};
+        sink->Motion(sinkPointer);
+        return;
+    }
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     Sync();
 }
 
 Point Input::MousePosition() const {
+    if (sink)
+        return sinkPointer;
     Window root = None;
     Window child = None;
     int rootX = 0;
@@ -37,11 +46,19 @@ Point Input::MousePosition() const {
 }
 
 void Input::ButtonDown(unsigned button) {
+    if (sink) {
+        sink->Button(button, true);
+        return;
+    }
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     Sync();
 }
 
 void Input::ButtonUp(unsigned button) {
+    if (sink) {
+        sink->Button(button, false);
+        return;
+    }
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     Sync();
 }
@@ -54,6 +71,11 @@ void Input::Click(Point at, unsigned button) {
 
 void Input::DoubleClick(Point at, unsigned button, std::chrono::milliseconds gap) {
     Click(at, button);
+    // A sink's desktop stamps each event when it takes it: back to back is a quick hand's pair.
+    if (sink) {
+        Click(at, button);
+        return;
+    }
     // The server holds the second press back by the gap. Sent back to back, the second press was now and then
     // never delivered: the window manager takes each press first for its click to focus and passes it on.
     XTestFakeButtonEvent(display, button, True, static_cast<unsigned long>(gap.count()));
@@ -78,6 +100,10 @@ void Input::Drag(Point from, Point to, const DragOptions& options) {
 }
 
 void Input::Key(KeySym key, bool down) {
+    if (sink) {
+        sink->Key(key, down);
+        return;
+    }
     KeyCode code = XKeysymToKeycode(display, key);
     if (code == 0) {
         return;

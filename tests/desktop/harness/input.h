@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 namespace desktop {
@@ -19,11 +20,22 @@ struct DragOptions {
     std::function<void(int step)> afterStep;
 };
 
-// Real input through the XTest extension: the server sees it as coming from the mouse and the keyboard.
-// Each call returns once the server has processed its events.
+// Where a desktop takes real input when XTest does not reach its windows, e.g. a Wayland compositor's own
+// remote-desktop service. Each call returns once the desktop has taken the event.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    virtual void Motion(Point to) = 0;
+    virtual void Button(unsigned button, bool down) = 0;
+    virtual void Key(KeySym key, bool down) = 0;
+};
+
+// Real input through the XTest extension, or through a desktop's sink: the desktop sees it as coming from
+// the mouse and the keyboard. Each call returns once the server has processed its events. `display` also
+// answers which keys a character is on.
 class Input {
 public:
-    explicit Input(::Display* display);
+    explicit Input(::Display* display, std::unique_ptr<InputSink> sink = nullptr);
 
     bool Available() const { return available; }
 
@@ -52,6 +64,9 @@ private:
     void Sync() const;
 
     ::Display* display;
+    std::unique_ptr<InputSink> sink;
+    // A sink's desktop may not tell X clients where the pointer is when it is over none of their windows.
+    Point sinkPointer;
     bool available = false;
 };
 

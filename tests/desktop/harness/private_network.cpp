@@ -6,7 +6,9 @@
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +64,27 @@ bool EnterPrivateNetwork(std::string& error) {
     if (!up)
         error = std::string("loopback: ") + std::strerror(errno);
     return up;
+}
+
+bool EnterPrivateXSockets(std::string& error) {
+    if (unshare(CLONE_NEWNS) != 0) {
+        error = std::string("unshare(mount): ") + std::strerror(errno);
+        return false;
+    }
+    // Mounts from outside still arrive; the tmpfs stays here.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0) {
+        error = std::string("mount propagation: ") + std::strerror(errno);
+        return false;
+    }
+    if (mkdir("/tmp/.X11-unix", 01777) != 0 && errno != EEXIST) {
+        error = std::string("mkdir /tmp/.X11-unix: ") + std::strerror(errno);
+        return false;
+    }
+    if (mount("tmpfs", "/tmp/.X11-unix", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
+        error = std::string("tmpfs on /tmp/.X11-unix: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace desktop

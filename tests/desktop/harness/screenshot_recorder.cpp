@@ -22,18 +22,21 @@ std::string SafeFileName(std::string text) {
 
 } // namespace
 
-ScreenshotRecorder::ScreenshotRecorder(::Display* connection, size_t kept)
-    : display(connection), keep(kept) {}
+ScreenshotRecorder::ScreenshotRecorder(::Display* display, size_t kept)
+    : ScreenshotRecorder(display ? Grab([display] { return GrabScreen(display); }) : Grab(), kept) {}
+
+ScreenshotRecorder::ScreenshotRecorder(Grab screenGrab, size_t kept)
+    : grab(std::move(screenGrab)), keep(kept) {}
 
 ScreenshotRecorder::~ScreenshotRecorder() {
-    if (display != nullptr && ::testing::Test::HasFailure()) {
+    if (grab && ::testing::Test::HasFailure()) {
         std::filesystem::path folder = SaveAll();
         std::fprintf(stderr, "screenshots saved in %s\n", folder.c_str());
     }
 }
 
 std::optional<Image> ScreenshotRecorder::Take(const std::string& label) {
-    auto image = GrabScreen(display);
+    std::optional<Image> image = grab ? grab() : std::nullopt;
     if (!image) {
         return std::nullopt;
     }
@@ -62,7 +65,7 @@ std::filesystem::path ScreenshotRecorder::SaveAll() {
     for (const Shot& shot : shots) {
         shot.image.SavePng(folder / (shot.label + ".png"));
     }
-    if (auto now = GrabScreen(display)) {
+    if (auto now = grab ? grab() : std::nullopt) {
         now->SavePng(folder / "final.png");
     }
     return folder;

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace desktop {
@@ -15,7 +16,10 @@ namespace desktop {
 // Declare it after the session in a fixture, so it goes while the display is still there.
 class ScreenshotRecorder {
 public:
+    using Grab = std::function<std::optional<Image>()>;
     explicit ScreenshotRecorder(::Display* display, size_t keep = 4);
+    // Screenshots from a desktop's own service, where the X server does not show the whole screen.
+    explicit ScreenshotRecorder(Grab grab, size_t keep = 4);
     ~ScreenshotRecorder();
     ScreenshotRecorder(const ScreenshotRecorder&) = delete;
     ScreenshotRecorder& operator=(const ScreenshotRecorder&) = delete;
@@ -31,7 +35,7 @@ private:
         std::string label;
         Image image;
     };
-    ::Display* display;
+    Grab grab;
     size_t keep;
     std::deque<Shot> shots;
     int taken = 0;

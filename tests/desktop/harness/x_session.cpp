@@ -61,11 +61,11 @@ std::string DummyServerConfig(int width, int height, int monitors) {
            "\n  EndSubSection\nEndSection\n";
 }
 
-// Each test program runs in a network of its own, where every display number looks free to Xvfb, but a
-// sandboxed web process reaches the server through its socket file in /tmp/.X11-unix, which all of them
-// share: two runs on one number take each other's socket. The number is therefore chosen here, under a lock
-// file that every run of the harness holds while its server lives, among numbers no other server has a socket
-// or lock file for.
+// A sandboxed web process reaches the server through its socket file in /tmp/.X11-unix, which the tour and
+// the bench share with every desktop (test programs have one of their own), and Xvfb refuses a number whose
+// lock file in /tmp another server holds. The number is therefore chosen here, under a lock file that every
+// run of the harness holds while its server lives, among numbers no other server has a socket or lock file
+// for.
 std::optional<std::pair<int, platform::UniqueFd>> TakeDisplayNumber() {
     for (int number = 200; number < 1000; ++number) {
         const std::string name = std::to_string(number);
@@ -120,6 +120,8 @@ std::optional<XSession> XSession::Start(const XSessionOptions& options, std::str
     }
     auto start = std::chrono::steady_clock::now();
     session.readyDeadline = start + options.readyTimeout;
+    if (!options.ownServer)
+        return session;
     if (options.wayland) {
         if (!session.StartServer(error) || !session.StartWayland(error)) {
             return std::nullopt;
@@ -151,6 +153,15 @@ std::optional<XSession> XSession::Start(const XSessionOptions& options, std::str
     session.startupTime =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     return session;
+}
+
+bool XSession::Adopt(const std::string& display, const std::string& waylandDisplay, std::string& error) {
+    displayName = display;
+    waylandName = waylandDisplay;
+    connection = OpenDisplay(displayName);
+    if (!connection)
+        error = "cannot connect to " + displayName;
+    return connection != nullptr;
 }
 
 XSession::~XSession() {

@@ -33,6 +33,9 @@ struct XSessionOptions {
     // where screenshots show what weston composed. weston manages and composites every window itself, so the
     // window manager, compositor and tray above are not started.
     bool wayland = false;
+    // No server of the session's own: the test starts a desktop that brings its X server (GNOME Shell's
+    // XWayland), and hands it over with XSession::Adopt once it runs. None of the parts above start.
+    bool ownServer = true;
 };
 
 // A desktop of its own for one test: Xvfb (Xorg's dummy driver for two monitors or more) on a display number
@@ -41,6 +44,9 @@ struct XSessionOptions {
 class XSession {
 public:
     static std::optional<XSession> Start(const XSessionOptions& options, std::string& error);
+    // Takes the X display (and Wayland display, with its XDG_RUNTIME_DIR at RuntimeDir()) of a desktop the
+    // test started, for a session without a server of its own; false when it cannot connect.
+    bool Adopt(const std::string& display, const std::string& waylandDisplay, std::string& error);
 
     ~XSession();
     XSession(XSession&&) noexcept = default;
