@@ -34,7 +34,7 @@ test_packages=(
     weston xwayland
     # The players' desktops: GNOME (mutter, its portal, the tray extension) and KDE Plasma (KWin on X11 and
     # Wayland, the shortcut service, the status-notifier watcher, the panel and its portal).
-    gnome-shell xdg-desktop-portal-gnome gnome-shell-extension-appindicator
+    gnome-shell xdg-desktop-portal-gnome gnome-shell-extension-appindicator pipewire
     kwin-x11 kwin-wayland kded5 libkf5globalaccel-bin plasma-workspace plasma-desktop xdg-desktop-portal-kde
     # Two monitors: Xvfb has one RandR output, so that desktop runs on Xorg's dummy driver, laid out by xrandr.
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
