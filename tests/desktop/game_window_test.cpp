@@ -219,7 +219,8 @@ TEST_F(GameWindowTest, F10HidesAndShowsTheGameWhileAnotherClientHasTheFocusAlsoW
     input->KeyTap(XK_F10);
     EXPECT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10 with Num Lock on"));
     // The player called it back: it comes with the keyboard, not behind the window that had it.
-    EXPECT_TRUE(WaitUntil([&] { return FocusWithin(X(), game); }, 5s, "the keyboard back in the game window"));
+    EXPECT_TRUE(
+        WaitUntil([&] { return FocusWithin(X(), game); }, 5s, "the keyboard back in the game window"));
     // Hidden, the window kept no pictures: it comes back painted, its title bar and its page.
     EXPECT_TRUE(WaitUntil(
         [&] {

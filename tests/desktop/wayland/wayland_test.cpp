@@ -150,8 +150,38 @@ TEST_P(PortalRefusalTest, WhatThePortalDoesNotBindIsTheHotKeyFailureMessageAndTh
 INSTANTIATE_TEST_SUITE_P(Portals, PortalRefusalTest,
                          ::testing::Values(RefusalCase{"TheDialogCancelled", "refuse"},
                                            RefusalCase{"AnsweredYesButBoundNone", "unbind"},
-                                           RefusalCase{"NeverAnswered", "silent", true},
-                                           RefusalCase{"NoGlobalShortcutsInterface", "bare"},
+                                           RefusalCase{"NeverAnswered", "silent", true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A desktop whose portal has no global shortcuts (GNOME before 48), or no portal at all: no box to answer at
+// sign-in, and F10 and F11 work as keys of the game window, its page focused.
+class PortalWithoutShortcutsTest : public ::testing::TestWithParam<RefusalCase>, public PortalDesktop {
+protected:
+    void TearDown() override { Stop(); }
+};
+
+TEST_P(PortalWithoutShortcutsTest, NoBoxAtSignInAndF10AndF11WorkInTheGameWindow) {
+    ASSERT_TRUE(StartWith(GetParam().mode, false));
+    const pid_t pid = Launcher().Pid();
+    ASSERT_TRUE(WaitForLoginScreen(pid));
+    ASSERT_TRUE(SignIn(pid, "traveller"));
+    const Window game = *GameWindow(pid);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(X()) == game; }, 10s, "the game window active"));
+    // The page has the keyboard; the keys reach the window first.
+    input->Click({Geometry(game).x + 500, Geometry(game).y + 300});
+    input->KeyTap(XK_F11);
+    ASSERT_TRUE(WaitForGeometry(game, FullScreen(), "full screen by F11 in the game window"));
+    input->KeyTap(XK_F11);
+    ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised by F11 again"));
+    input->KeyTap(XK_F10);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), game); }, 5s, "hidden by F10 in the game window"));
+    for (Window window : ViewableWindows(pid))
+        EXPECT_NE(WindowName(X(), window), "yunzhan") << "no hot-key failure box";
+    EXPECT_TRUE(Launcher().IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Portals, PortalWithoutShortcutsTest,
+                         ::testing::Values(RefusalCase{"NoGlobalShortcutsInterface", "bare"},
                                            RefusalCase{"NoPortalOnTheBus", ""}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
