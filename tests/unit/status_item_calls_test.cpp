@@ -95,4 +95,25 @@ TEST(StatusItemCallsTest, TheSecondActivateOfADoubleClickTogglesNothing) {
 }
 
 } // namespace
+// A watcher whose hosts show nothing (GNOME's tray extension dropping an item) must not swallow the icon
+// where an XEmbed tray would show it.
+TEST(StatusItemCallsTest, IconsAreItemsWhileAHostCanShowThemOrNoXEmbedTrayCould) {
+    const struct {
+        const char* what;
+        bool watcher;
+        std::optional<bool> host;
+        bool xembedTray;
+        bool items;
+    } cases[] = {
+        {"no watcher", false, std::nullopt, true, false},
+        {"no watcher, no tray at all", false, std::nullopt, false, false},
+        {"a watcher with a host", true, true, true, true},
+        {"a watcher, hosts not heard of yet", true, std::nullopt, true, true},
+        {"a watcher without a host, an XEmbed tray", true, false, true, false},
+        {"a watcher without a host, nothing else", true, false, false, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UseStatusItems(c.watcher, c.host, c.xembedTray), c.items) << c.what;
+}
+
 } // namespace platform::x11

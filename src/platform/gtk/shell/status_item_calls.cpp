@@ -39,6 +39,10 @@ UINT MouseMessageForCall(std::string_view method) {
     return 0;
 }
 
+bool UseStatusItems(bool watcher, std::optional<bool> host, bool xembedTray) {
+    return watcher && (host.value_or(true) || !xembedTray);
+}
+
 bool ActivatePairing::Take(Clock::time_point now, std::chrono::milliseconds doubleClickTime) {
     if (reported && now - *reported <= doubleClickTime) {
         reported.reset();

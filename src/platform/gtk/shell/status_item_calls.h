@@ -22,6 +22,11 @@ std::vector<std::uint8_t> StatusItemPixels(cairo_surface_t* surface);
 // opens the menu. 0 for a call the system has no message for.
 UINT MouseMessageForCall(std::string_view method);
 
+// Whether icons are status-notifier items: while a watcher is there, unless it says no host shows items and
+// an XEmbed tray would (a host not heard of yet counts as there, so that an icon does not pass through the
+// XEmbed tray at every start).
+bool UseStatusItems(bool watcher, std::optional<bool> host, bool xembedTray);
+
 // Hosts activate on every left click, so a player's double-click arrives as two Activate calls: the second
 // within the double-click time belongs to the first and toggles nothing.
 class ActivatePairing {

@@ -7,6 +7,10 @@
 #include "platform/support/text.h"
 #include "platform/win32/shell.h"
 
+#include <gdk/gdkx.h>
+
+#include <string>
+
 namespace platform::x11 {
 
 namespace {
@@ -100,8 +104,21 @@ bool TrayIcons::Remove(HWND window, UINT id) {
     return true;
 }
 
+namespace {
+
+bool XEmbedTrayPresent() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(display))
+        return false;
+    ::Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
+    return XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != None;
+}
+
+} // namespace
+
 void TrayIcons::Show(Icon& icon) {
-    if (!watcherPresent || !ShowAsStatusItem(icon))
+    if (!usingStatusItems || !ShowAsStatusItem(icon))
         ShowInXEmbedTray(icon);
 }
 
@@ -141,10 +158,12 @@ void TrayIcons::HideFromXEmbedTray(Icon& icon) {
 G_GNUC_END_IGNORE_DEPRECATIONS
 
 // Every icon leaves the tray it is in and is shown again in the other; the model sees the same icons.
-void TrayIcons::MoveAll(bool toWatcher) {
-    if (toWatcher == watcherPresent)
+void TrayIcons::Place() {
+    const bool wanted =
+        UseStatusItems(watcherPresent, hostPresent, hostPresent == false && XEmbedTrayPresent());
+    if (wanted == usingStatusItems)
         return;
-    watcherPresent = toWatcher;
+    usingStatusItems = wanted;
     for (auto& [key, icon] : icons) {
         HideFromXEmbedTray(*icon);
         icon->item.reset();
@@ -154,14 +173,17 @@ void TrayIcons::MoveAll(bool toWatcher) {
 
 void TrayIcons::OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
     auto* icons = static_cast<TrayIcons*>(data);
+    icons->watcherPresent = true;
+    icons->hostPresent.reset();
     icons->AskForHosts();
-    icons->MoveAll(true);
+    icons->Place();
 }
 
 void TrayIcons::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
     auto* icons = static_cast<TrayIcons*>(data);
-    icons->hostPresent = false;
-    icons->MoveAll(false);
+    icons->watcherPresent = false;
+    icons->hostPresent.reset();
+    icons->Place();
 }
 
 void TrayIcons::AskForHosts() {
@@ -193,7 +215,9 @@ void TrayIcons::OnHostsAnswer(GObject* bus, GAsyncResult* result, gpointer data)
         registered =
             g_variant_is_of_type(held.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(held.get());
     }
-    static_cast<TrayIcons*>(data)->hostPresent = registered;
+    auto* icons = static_cast<TrayIcons*>(data);
+    icons->hostPresent = registered;
+    icons->Place();
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -204,7 +228,7 @@ bool TrayIcons::Shown(HWND window, UINT id) const {
         return false;
     const Icon& icon = *found->second;
     if (icon.item)
-        return hostPresent;
+        return hostPresent.value_or(false);
     return icon.statusIcon && gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon.statusIcon.get()));
 }
 
@@ -215,6 +239,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 void TrayIcons::OnItemRefused(Icon& icon) {
     icon.item.reset();
     watcherPresent = false;
+    usingStatusItems = false;
     if (!icon.statusIcon)
         ShowInXEmbedTray(icon);
 }

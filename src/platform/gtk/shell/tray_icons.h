@@ -63,7 +63,9 @@ private:
     void ShowInXEmbedTray(Icon& icon);
     bool ShowAsStatusItem(Icon& icon);
     static void HideFromXEmbedTray(Icon& icon);
-    void MoveAll(bool toWatcher);
+    // Icons are status-notifier items while a watcher is there, unless it has no host to show them and an
+    // XEmbed tray would: each icon moves when that changes.
+    void Place();
     void Report(const Icon& icon, UINT message);
     void OnItemCall(Icon& icon, std::string_view method, int x, int y);
     void OnItemRefused(Icon& icon);
@@ -83,7 +85,8 @@ private:
     std::map<std::pair<HWND, UINT>, std::unique_ptr<Icon>> icons;
     DisplayReports* reports = nullptr;
     bool watcherPresent = false;
-    bool hostPresent = false; // unknown counts as none: a hidden game must always be found again
+    std::optional<bool> hostPresent; // as the watcher last said; none until it has
+    bool usingStatusItems = false;
     std::optional<POINT> menuPoint;
     WatcherWatch watcher; // last: its callbacks see the rest
 };
