@@ -39,7 +39,10 @@ std::vector<std::string> CountDownLines(const std::string& page, int seconds) {
     if (start == std::string::npos || end == std::string::npos)
         return {};
     const std::string script = page.substr(start + 8, end - start - 8);
-    auto context = AdoptGObject(jsc_context_new());
+    // One engine for the whole program, never freed: freeing it runs the library's shared_ptr release through
+    // the test program's sanitised copy, which cannot read the library's type information and stops the run.
+    static JSCVirtualMachine* const engine = jsc_virtual_machine_new();
+    auto context = AdoptGObject(jsc_context_new_with_virtual_machine(engine));
     auto ran = AdoptGObject(jsc_context_evaluate(
         context.get(),
         "var line = { textContent: '' }, tick = null;"
