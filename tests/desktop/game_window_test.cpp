@@ -76,53 +76,35 @@ TEST_F(GameWindowTest, TheTitleBarButtonsAndHotKeysWalkTheModes) {
     };
     // Full screen and maximised are the window manager's own states, so that panels stay below and the
     // window manager lets the window go back to a smaller size.
-    enum class State { Normal, Maximized, FullScreen };
-    auto holds = [&](State state, const char* what) {
-        return WaitUntil(
-            [&] {
-                const bool full = HasNetWmState(X(), game, "_NET_WM_STATE_FULLSCREEN");
-                const bool maximised = HasNetWmState(X(), game, "_NET_WM_STATE_MAXIMIZED_VERT") &&
-                                       HasNetWmState(X(), game, "_NET_WM_STATE_MAXIMIZED_HORZ");
-                switch (state) {
-                case State::FullScreen:
-                    return full;
-                case State::Maximized:
-                    return maximised && !full;
-                case State::Normal:
-                    return !maximised && !full;
-                }
-                return false;
-            },
-            5s, what);
-    };
-    ASSERT_TRUE(holds(State::Maximized, "the window manager's maximised state at sign-in"));
+    ASSERT_TRUE(
+        WaitForModeState(game, ModeState::Maximized, "the window manager's maximised state at sign-in"));
 
     click(restoreButton, width);
     ASSERT_TRUE(WaitForGeometry(game, Normal(), "normal mode, centred"));
-    EXPECT_TRUE(holds(State::Normal, "normal mode, centred"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Normal, "normal mode, centred"));
     click(restoreButton, 1000); // the maximise button in the same place
     ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised again"));
-    EXPECT_TRUE(holds(State::Maximized, "maximised again"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Maximized, "maximised again"));
 
     // A double-click on the free strip between the title image and the buttons toggles too.
     input->DoubleClick({Geometry(game).x + 300, Geometry(game).y + 12});
     ASSERT_TRUE(WaitForGeometry(game, Normal(), "double-click to normal"));
-    EXPECT_TRUE(holds(State::Normal, "double-click to normal"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Normal, "double-click to normal"));
 
     // F11 from normal goes full screen, and F11 again goes to maximised, not back to normal.
     input->KeyTap(XK_F11);
     ASSERT_TRUE(WaitForGeometry(game, FullScreen(), "full screen"));
-    EXPECT_TRUE(holds(State::FullScreen, "full screen"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::FullScreen, "full screen"));
     input->KeyTap(XK_F11);
     ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised after full screen"));
-    EXPECT_TRUE(holds(State::Maximized, "maximised after full screen"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Maximized, "maximised after full screen"));
 
     click(fullScreenButton, width);
     ASSERT_TRUE(WaitForGeometry(game, FullScreen(), "full screen by its button"));
-    EXPECT_TRUE(holds(State::FullScreen, "full screen by its button"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::FullScreen, "full screen by its button"));
     input->KeyTap(XK_F11);
     ASSERT_TRUE(WaitForGeometry(game, Maximised(), "out of full screen"));
-    EXPECT_TRUE(holds(State::Maximized, "out of full screen"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Maximized, "out of full screen"));
 
     // The boss key hides and shows with the mode kept; F11 while hidden does nothing.
     click(bossKeyButton, width);
@@ -133,7 +115,7 @@ TEST_F(GameWindowTest, TheTitleBarButtonsAndHotKeysWalkTheModes) {
     input->KeyTap(XK_F10);
     ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), game); }, 5s, "shown by F10"));
     EXPECT_TRUE(WaitForGeometry(game, Maximised(), "still maximised, F11 ignored while hidden"));
-    EXPECT_TRUE(holds(State::Maximized, "still maximised when shown again"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Maximized, "still maximised when shown again"));
     recorder->Take("after boss key");
 }
 

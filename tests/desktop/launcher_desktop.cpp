@@ -246,6 +246,26 @@ Point LauncherDesktop::TitleButtonCentre(const Rect& game, int width, TitleButto
     return result;
 }
 
+::testing::AssertionResult LauncherDesktop::WaitForModeState(Window window, ModeState state,
+                                                             const char* what) const {
+    return WaitUntil(
+        [&] {
+            const bool full = HasNetWmState(X(), window, "_NET_WM_STATE_FULLSCREEN");
+            const bool maximised = HasNetWmState(X(), window, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+                                   HasNetWmState(X(), window, "_NET_WM_STATE_MAXIMIZED_HORZ");
+            switch (state) {
+            case ModeState::FullScreen:
+                return full;
+            case ModeState::Maximized:
+                return maximised && !full;
+            case ModeState::Normal:
+                return !maximised && !full;
+            }
+            return false;
+        },
+        5s, what);
+}
+
 Rect LauncherDesktop::Maximised() const {
     const Rect area = *WorkArea(X());
     return {0, 0, area.width, area.height};

@@ -87,6 +87,11 @@ public:
     // The game window's modes on a desktop of one monitor: maximised at the screen's origin with the work
     // area's size, normal 1000 x 700 centred in the work area, full screen over the whole screen.
     Rect Maximised() const;
+    // The window manager's own states of the game window's modes, as _NET_WM_STATE holds them.
+    enum class ModeState { Normal, Maximized, FullScreen };
+    // Waits up to 5 s for the window to hold exactly that state: full screen, maximised without full screen,
+    // or neither.
+    ::testing::AssertionResult WaitForModeState(Window window, ModeState state, const char* what) const;
     Rect Normal() const;
     Rect FullScreen() const;
     // The centre of a title-bar button of a game window whose title bar is `width` wide, in device pixels

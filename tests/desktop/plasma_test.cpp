@@ -24,25 +24,6 @@ protected:
         LauncherTest::SetUp();
     }
 
-    enum class State { Normal, Maximized, FullScreen };
-    ::testing::AssertionResult Holds(Window window, State state, const char* what) {
-        return WaitUntil(
-            [&] {
-                const bool full = HasNetWmState(X(), window, "_NET_WM_STATE_FULLSCREEN");
-                const bool maximised = HasNetWmState(X(), window, "_NET_WM_STATE_MAXIMIZED_VERT") &&
-                                       HasNetWmState(X(), window, "_NET_WM_STATE_MAXIMIZED_HORZ");
-                switch (state) {
-                case State::FullScreen:
-                    return full;
-                case State::Maximized:
-                    return maximised && !full;
-                case State::Normal:
-                    return !maximised && !full;
-                }
-                return false;
-            },
-            5s, what);
-    }
     // The shortcut names the service keeps for the launcher's component.
     std::vector<std::string> ComponentShortcuts() {
         std::vector<std::string> names;
@@ -140,7 +121,7 @@ TEST_F(PlasmaTest, TheJourneyOnPlasmaWithKWinsStatesAndTheShortcutServicesKeys) 
     ASSERT_TRUE(SignIn(pid, "traveller"));
     const Window game = *GameWindow(pid);
     ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised at sign-in"));
-    EXPECT_TRUE(Holds(game, State::Maximized, "KWin's maximised state"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Maximized, "KWin's maximised state"));
     ASSERT_TRUE(
         WaitUntil([&] { return ComponentShortcuts().size() == 2; }, 10s, "F10 and F11 in the service"));
     EXPECT_EQ(ComponentShortcuts(), (std::vector<std::string>{"hot-key-F10", "hot-key-F11"}));
@@ -148,7 +129,7 @@ TEST_F(PlasmaTest, TheJourneyOnPlasmaWithKWinsStatesAndTheShortcutServicesKeys) 
 
     ClickButton(TitleButtonCentre(Geometry(game), area.width, restoreButton));
     ASSERT_TRUE(WaitForGeometry(game, Normal(), "normal, centred in the work area"));
-    EXPECT_TRUE(Holds(game, State::Normal, "no state in normal mode"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Normal, "no state in normal mode"));
     recorder->Take("game normal on Plasma");
     // The panel as it shows below every window but a full-screen one.
     const Point onPanel{DisplayWidth(X(), 0) / 2, DisplayHeight(X(), 0) - 4};
@@ -159,7 +140,7 @@ TEST_F(PlasmaTest, TheJourneyOnPlasmaWithKWinsStatesAndTheShortcutServicesKeys) 
     // F11 through the shortcut service: full screen over the panel, and back to maximised.
     input->KeyTap(XK_F11);
     ASSERT_TRUE(WaitForGeometry(game, FullScreen(), "full screen by F11"));
-    EXPECT_TRUE(Holds(game, State::FullScreen, "KWin's full-screen state"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::FullScreen, "KWin's full-screen state"));
     EXPECT_TRUE(WaitUntil(
         [&] {
             std::optional<Image> screen = GrabScreen(X());
@@ -169,7 +150,7 @@ TEST_F(PlasmaTest, TheJourneyOnPlasmaWithKWinsStatesAndTheShortcutServicesKeys) 
     recorder->Take("game full screen on Plasma");
     input->KeyTap(XK_F11);
     ASSERT_TRUE(WaitForGeometry(game, Maximised(), "maximised by F11"));
-    EXPECT_TRUE(Holds(game, State::Maximized, "maximised again"));
+    EXPECT_TRUE(WaitForModeState(game, ModeState::Maximized, "maximised again"));
     ClickButton(TitleButtonCentre(Geometry(game), area.width, restoreButton));
     ASSERT_TRUE(WaitForGeometry(game, Normal(), "normal again: KWin lets the window go"));
 

@@ -2,9 +2,13 @@
 
 #include "platform/support/glib_ptr.h"
 
+#include <string_view>
+
 namespace platform::x11 {
 
 namespace {
+
+constexpr std::string_view actionPrefix = "hot-key-";
 
 constexpr int qtKeyF1 = 0x01000030;
 constexpr int qtShift = 0x02000000;
@@ -35,11 +39,12 @@ std::optional<int> QtKeyCode(UINT modifiers, UINT virtualKey) {
 }
 
 std::string KdeActionName(const std::string& trigger) {
-    return "hot-key-" + trigger;
+    return std::string(actionPrefix) + trigger;
 }
 
 GVariant* KdeActionId(const std::string& actionName) {
-    const std::string friendly = std::string(kdeComponent) + " hot key " + actionName.substr(8);
+    const std::string friendly =
+        std::string(kdeComponent) + " hot key " + actionName.substr(actionPrefix.size());
     const char* strings[] = {kdeComponent, actionName.c_str(), kdeComponent, friendly.c_str()};
     return g_variant_new_strv(strings, 4);
 }
