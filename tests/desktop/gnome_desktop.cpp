@@ -1,5 +1,7 @@
 #include "gnome_desktop.h"
 
+#include "bus_client.h"
+
 #include "mutter_remote_input.h"
 
 #include <fstream>
@@ -33,18 +35,6 @@ constexpr char systemBusConfig[] =
 )";
 
 constexpr char portalFolder[] = "/usr/share/xdg-desktop-portal/portals";
-
-platform::GObjectPtr<GDBusConnection> ConnectBus(const std::string& address) {
-    const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    GError* rawError = nullptr;
-    platform::GObjectPtr<GDBusConnection> bus = platform::AdoptGObject(
-        g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, &rawError));
-    platform::GErrorPtr failure(rawError);
-    if (bus)
-        g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
-    return bus;
-}
 
 // The number after `announcement` in the text, once its line is complete.
 std::optional<std::string> Announced(const std::string& text, const std::string& announcement) {
@@ -98,27 +88,13 @@ bool GnomeDesktop::Spawn(std::vector<std::string> argv, const std::string& name,
 }
 
 bool GnomeDesktop::HasOwner(const char* name) const {
-    platform::GVariantPtr reply = Call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                       "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name));
-    gboolean owned = FALSE;
-    if (reply)
-        g_variant_get(reply.get(), "(b)", &owned);
-    return owned;
+    return BusNameHasOwner(connection.get(), name);
 }
 
 platform::GVariantPtr GnomeDesktop::Call(const char* name, const char* path, const char* interface,
                                          const char* method, GVariant* parameters,
                                          std::string* failure) const {
-    if (!connection)
-        return nullptr;
-    GError* rawError = nullptr;
-    platform::GVariantPtr reply(g_dbus_connection_call_sync(connection.get(), name, path, interface, method,
-                                                            parameters, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                            10000, nullptr, &rawError));
-    platform::GErrorPtr error(rawError);
-    if (error && failure)
-        *failure = error->message;
-    return reply;
+    return BusCall(connection.get(), name, path, interface, method, parameters, 10s, failure);
 }
 
 bool GnomeDesktop::WriteSettings() {
@@ -149,8 +125,8 @@ bool GnomeDesktop::StartBuses(std::string& error) {
         [&] {
             if (!std::filesystem::exists(folder / "system-bus") || !std::filesystem::exists(folder / "bus"))
                 return false;
-            connection = ConnectBus(BusAddress());
-            return connection && ConnectBus("unix:path=" + (folder / "system-bus").string());
+            connection = ConnectToBus(BusAddress());
+            return connection && ConnectToBus("unix:path=" + (folder / "system-bus").string());
         },
         10s, "the session's and the stand-in system bus");
     if (!up)

@@ -1,5 +1,7 @@
 #include "plasma_desktop.h"
 
+#include "bus_client.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -39,40 +41,16 @@ bool PlasmaDesktop::Spawn(std::vector<std::string> argv, const std::string& name
 }
 
 bool PlasmaDesktop::HasOwner(const char* name) const {
-    platform::GVariantPtr reply = Call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                       "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name));
-    gboolean owned = FALSE;
-    if (reply)
-        g_variant_get(reply.get(), "(b)", &owned);
-    return owned;
+    return BusNameHasOwner(connection.get(), name);
 }
 
 std::vector<std::string> PlasmaDesktop::NamesStartingWith(const std::string& prefix) const {
-    std::vector<std::string> names;
-    platform::GVariantPtr reply =
-        Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", nullptr);
-    if (!reply)
-        return names;
-    GVariantIter* iter = nullptr;
-    g_variant_get(reply.get(), "(as)", &iter);
-    const gchar* name = nullptr;
-    while (g_variant_iter_next(iter, "&s", &name))
-        if (std::string_view(name).starts_with(prefix))
-            names.emplace_back(name);
-    g_variant_iter_free(iter);
-    return names;
+    return BusNamesStartingWith(connection.get(), prefix);
 }
 
 platform::GVariantPtr PlasmaDesktop::Call(const char* name, const char* path, const char* interface,
                                           const char* method, GVariant* parameters) const {
-    if (!connection)
-        return nullptr;
-    GError* rawError = nullptr;
-    platform::GVariantPtr reply(g_dbus_connection_call_sync(connection.get(), name, path, interface, method,
-                                                            parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-                                                            nullptr, &rawError));
-    platform::GErrorPtr failure(rawError);
-    return reply;
+    return BusCall(connection.get(), name, path, interface, method, parameters, 5s);
 }
 
 bool PlasmaDesktop::Start(const std::string& displayName, const std::filesystem::path& sessionFolder,
@@ -92,12 +70,7 @@ bool PlasmaDesktop::Start(const std::string& displayName, const std::filesystem:
         [&] {
             if (!std::filesystem::exists(folder / "bus"))
                 return false;
-            const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-            GError* rawError = nullptr;
-            connection = platform::AdoptGObject(g_dbus_connection_new_for_address_sync(
-                BusAddress().c_str(), flags, nullptr, nullptr, &rawError));
-            platform::GErrorPtr failure(rawError);
+            connection = ConnectToBus(BusAddress());
             return connection != nullptr;
         },
         10s, "the Plasma session's bus");
@@ -105,7 +78,6 @@ bool PlasmaDesktop::Start(const std::string& displayName, const std::filesystem:
         error = bus.message();
         return false;
     }
-    g_dbus_connection_set_exit_on_close(connection.get(), FALSE);
     for (const char* part : {"kwin_x11", "kglobalaccel5", "kded5", "plasmashell"})
         if (!Spawn({part}, part, error))
             return false;
